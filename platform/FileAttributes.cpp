@@ -1,8 +1,10 @@
 #include "platform/FileAttributes.h"
 
 #include <dirent.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <wctype.h>
 
 #include <climits>
 #include <cstdlib>
@@ -25,6 +27,41 @@ bool isOnFuse (const juce::String& path) noexcept
     constexpr auto fuseMagic = 0x65735546; // FUSE_SUPER_MAGIC, for fuse and fuseblk alike
     struct statfs info;
     return ::statfs (path.toRawUTF8(), &info) == 0 && info.f_type == fuseMagic;
+}
+
+/** Letter case as disks that ignore it fold it, whatever locale the program runs in: exFAT's
+    table, like NTFS's, folds accented Latin, Greek, Cyrillic and more, while the "C" locale
+    folds ASCII alone. Unicode's case mapping comes from the C.UTF-8 locale, which Debian's C
+    library always carries; without it, ASCII's is all there is.
+*/
+juce::juce_wchar foldLetterCase (juce::juce_wchar letter) noexcept
+{
+    // Made once and kept for the program's life: a locale never changes once made, and any
+    // thread may read it.
+    static const auto unicodeCase = ::newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+
+    if (unicodeCase == (locale_t) nullptr)
+        return juce::CharacterFunctions::toUpperCase (letter);
+
+    return (juce::juce_wchar)::towupper_l ((wint_t) letter, unicodeCase);
+}
+
+bool equalsFoldingCase (const juce::String& a, const juce::String& b) noexcept
+{
+    auto letterA = a.getCharPointer();
+    auto letterB = b.getCharPointer();
+
+    for (;;)
+    {
+        const auto charA = letterA.getAndAdvance();
+        const auto charB = letterB.getAndAdvance();
+
+        if (charA != charB && foldLetterCase (charA) != foldLetterCase (charB))
+            return false;
+
+        if (charA == 0)
+            return true;
+    }
 }
 
 /** The names that FUSE folders list, each folder read once for a batch of look-ups: a run's
@@ -52,7 +89,7 @@ public:
 
         for (const auto& entryName : names)
         {
-            if (entryName.equalsIgnoreCase (name))
+            if (equalsFoldingCase (entryName, name))
             {
                 folded = entryName;
                 ++numFolded;

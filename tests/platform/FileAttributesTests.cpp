@@ -156,6 +156,54 @@ TEST_P (FileAttributesOnFuse, TellOneFileUnderNamesThatTheDiskTakesForOne)
     EXPECT_TRUE (files[3] == files[0]);
 }
 
+// exFAT folds every letter of its upcase table, not ASCII alone: names that differ in the case of
+// an accented Latin, a Greek or a Cyrillic letter are one file there, folders as well as files,
+// whatever the program's locale (FAT through fusefat takes no names beyond ASCII).
+TEST (FileAttributesOnExfat, TellOneFileUnderNamesThatDifferInTheCaseOfLettersBeyondAscii)
+{
+    const testing_support::ScopedFuseDisk disk (testing_support::ScopedFuseDisk::Format::exfat);
+    MELTROW_SKIP_UNLESS_MOUNTED (disk);
+
+    const auto path = [&disk] (const char* relative)
+    { return disk.getFolder().getFullPathName() + "/" + juce::String::fromUTF8 (relative); };
+
+    for (const auto* written : { "Été.wav", "Ete.wav", "Песня/Ночь.wav", "Ωμέγα.wav", "Ÿ.wav" })
+    {
+        ASSERT_TRUE (juce::File (path (written)).getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (path (written)).replaceWithText (juce::String::fromUTF8 (written))) << written;
+    }
+
+    const struct
+    {
+        const char* written;
+        const char* other;
+        bool same;
+    } cases[] = {
+        { "Été.wav", "été.wav", true },
+        { "Été.wav", "ÉTÉ.WAV", true },
+        { "Été.wav", "Ete.wav", false },
+        { "Песня/Ночь.wav", "песня/ночь.wav", true },
+        { "Песня/Ночь.wav", "ПЕСНЯ/НОЧЬ.WAV", true },
+        { "Ωμέγα.wav", "ωμέγα.wav", true },
+        { "Ωμέγα.wav", "ΩΜΈΓΑ.WAV", true },
+        { "Ÿ.wav", "ÿ.wav", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::fromUTF8 (c.other).toStdString());
+
+        // The disk itself takes the two names for one file, or for two.
+        EXPECT_EQ (juce::File (path (c.other)).loadFileAsString() == juce::String::fromUTF8 (c.written), c.same);
+        EXPECT_EQ (platform::isSameFile (path (c.written), path (c.other)), c.same);
+    }
+
+    const auto files = platform::findFilesOnDisk ({ path ("été.wav"), path ("песня/ночь.wav"), path ("Été.wav") });
+    ASSERT_EQ (files.size(), 3u);
+    EXPECT_TRUE (files[0].has_value() && files[0] == files[2]);
+    EXPECT_TRUE (files[1].has_value() && files[1] == platform::findFileOnDisk (path ("Песня/Ночь.wav")));
+}
+
 INSTANTIATE_TEST_SUITE_P (ExfatAndFat, FileAttributesOnFuse,
                           testing::Values (testing_support::ScopedFuseDisk::Format::exfat, testing_support::ScopedFuseDisk::Format::fat),
                           [] (const testing::TestParamInfo<testing_support::ScopedFuseDisk::Format>& formatInfo)

@@ -328,37 +328,61 @@ class FFMpegHelperOnFuse : public FFMpegHelperTest,
 
 // exFAT and FAT take Intro.wav and intro.wav for one name, while FUSE gives the two names inode
 // numbers of their own: the later input of that one output is still reported, and the first
-// one's result kept; the first input spelled in lower case converts again. fusefat refuses
-// splice, which the rewrite copes with.
+// one's result kept; the first input spelled in lower case converts again. exFAT folds accented
+// Latin and Cyrillic letters too (fusefat takes no names beyond ASCII). fusefat refuses splice,
+// which the rewrite copes with.
 TEST_P (FFMpegHelperOnFuse, OnADiskThatIgnoresLetterCaseTheLaterInputOfAnOutputIsReported)
 {
     const testing_support::ScopedFuseDisk disk (GetParam());
     MELTROW_SKIP_UNLESS_MOUNTED (disk);
 
-    const auto flac = disk.file ("m/Intro.flac");
-    const auto mp3 = disk.file ("m/intro.mp3");
-    ASSERT_TRUE (flac.getParentDirectory().createDirectory());
-    ASSERT_TRUE (testing_support::makeSine (flac, 2.0));
-    ASSERT_TRUE (testing_support::makeSine (mp3, 0.5, { "-c:a", "libmp3lame" }));
-    const auto flacAgain = disk.file ("m/intro.flac");
+    struct Inputs
+    {
+        juce::File first, later, firstAgain;
+    };
 
-    for (const auto& input : { flac, mp3, flacAgain })
-        queue (input, outputFor (input));
+    const auto inputs = [&disk] (const char* first, const char* later, const char* firstAgain)
+    { return Inputs { disk.file (juce::String::fromUTF8 (first)), disk.file (juce::String::fromUTF8 (later)),
+                      disk.file (juce::String::fromUTF8 (firstAgain)) }; };
+
+    std::vector<Inputs> cases { inputs ("m/Intro.flac", "m/intro.mp3", "m/intro.flac") };
+
+    if (GetParam() == testing_support::ScopedFuseDisk::Format::exfat)
+    {
+        cases.push_back (inputs ("e/Été.flac", "e/été.mp3", "e/ÉTÉ.flac"));
+        cases.push_back (inputs ("c/Песня.flac", "c/песня.ogg", "c/песня.flac"));
+    }
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.first.getParentDirectory().createDirectory());
+        ASSERT_TRUE (testing_support::makeSine (c.first, 2.0));
+        ASSERT_TRUE (testing_support::makeSine (c.later, 0.5, { "-c:a", c.later.hasFileExtension ("ogg") ? "libvorbis" : "libmp3lame" }));
+
+        for (const auto& input : { c.first, c.later, c.firstAgain })
+            queue (input, outputFor (input));
+    }
 
     runToEnd();
 
     const auto ends = recorder.log.named ("end item");
-    ASSERT_EQ (ends.size(), 3u);
-    EXPECT_TRUE (ends[0].progress.converted) << ends[0].progress.failureReason;
-    EXPECT_FALSE (ends[1].progress.converted);
-    EXPECT_EQ (ends[1].progress.failureReason, "the same output was written earlier in this run from " + flac.getFullPathName());
-    EXPECT_TRUE (ends[2].progress.converted) << ends[2].progress.failureReason;
+    ASSERT_EQ (ends.size(), 3 * cases.size());
 
-    const auto names = namesIn (outputFor (flac).getParentDirectory());
-    ASSERT_EQ (names.size(), 1) << names.joinIntoString (", ");
-    EXPECT_TRUE (names[0].equalsIgnoreCase ("intro.wav")) << names[0];
-    EXPECT_TRUE (isPlainWav (outputFor (flac)));
-    EXPECT_NEAR (secondsOf (outputFor (flac)), 2.0, 0.05);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.first.getFullPathName());
+        EXPECT_TRUE (ends[3 * i].progress.converted) << ends[3 * i].progress.failureReason;
+        EXPECT_FALSE (ends[3 * i + 1].progress.converted);
+        EXPECT_EQ (ends[3 * i + 1].progress.failureReason, "the same output was written earlier in this run from " + c.first.getFullPathName());
+        EXPECT_TRUE (ends[3 * i + 2].progress.converted) << ends[3 * i + 2].progress.failureReason;
+
+        const auto names = namesIn (outputFor (c.first).getParentDirectory());
+        ASSERT_EQ (names.size(), 1) << names.joinIntoString (", ");
+        EXPECT_TRUE (names[0] == outputFor (c.first).getFileName() || names[0] == outputFor (c.firstAgain).getFileName()) << names[0];
+        EXPECT_TRUE (isPlainWav (outputFor (c.first)));
+        EXPECT_NEAR (secondsOf (outputFor (c.first)), 2.0, 0.05);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (ExfatAndFat, FFMpegHelperOnFuse,
