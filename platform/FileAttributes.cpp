@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace platform
 {
@@ -145,6 +146,17 @@ juce::String findPlaceOnFuse (const juce::String& path, FolderListings& listings
     return place.isEmpty() ? juce::String ("/") : place;
 }
 
+/** The folder part of a path and the name in it: "a/b/c.wav" gives "a/b" and "c.wav". */
+std::pair<juce::String, juce::String> splitFolderAndName (const juce::String& path)
+{
+    const auto slash = path.lastIndexOfChar ('/');
+
+    if (slash < 0)
+        return { ".", path };
+
+    return { slash == 0 ? juce::String ("/") : path.substring (0, slash), path.substring (slash + 1) };
+}
+
 std::optional<FileOnDisk> findFileOnDisk (const juce::String& path, FolderListings& listings)
 {
     const auto identity = getFileIdentity (path);
@@ -218,6 +230,37 @@ std::vector<std::optional<FileOnDisk>> findFilesOnDisk (const juce::StringArray&
         files.push_back (findFileOnDisk (path, listings));
 
     return files;
+}
+
+bool renameWouldReplace (const juce::String& target, const juce::String& path)
+{
+    struct stat targetInfo;
+
+    // Nothing there to replace; or a link, which a rename replaces without what it leads to.
+    if (target.isEmpty() || ::lstat (target.toRawUTF8(), &targetInfo) != 0 || S_ISLNK (targetInfo.st_mode))
+        return false;
+
+    char resolved[PATH_MAX];
+
+    if (path.isEmpty() || ::realpath (path.toRawUTF8(), resolved) == nullptr)
+        return false;
+
+    const auto realPath = juce::String::fromUTF8 (resolved);
+    const auto [targetFolder, targetName] = splitFolderAndName (target);
+    const auto [realFolder, realName] = splitFolderAndName (realPath);
+
+    FolderListings listings;
+    const auto folder = findFileOnDisk (targetFolder, listings);
+
+    if (! folder || ! (folder == findFileOnDisk (realFolder, listings)))
+        return false;
+
+    if (targetName == realName)
+        return true;
+
+    // Two names in one folder are one entry only where the disk takes them for one file because
+    // it ignores letter case; another hard link there is an entry of its own.
+    return equalsFoldingCase (targetName, realName) && findFileOnDisk (target, listings) == findFileOnDisk (realPath, listings);
 }
 
 bool isSameFile (const juce::String& pathA, const juce::String& pathB)
