@@ -1,5 +1,7 @@
 #include "RunOutputs.h"
 
+#include "ConverterArguments.h"
+
 void RunOutputs::startRun (const juce::StringArray& inputPaths)
 {
     inputs.clear();
@@ -9,7 +11,7 @@ void RunOutputs::startRun (const juce::StringArray& inputPaths)
 
     for (size_t i = 0; i < files.size(); ++i)
         if (files[i])
-            inputs.emplace (*files[i], inputPaths[(int) i]); // of two paths to one file, the first is named
+            inputs[*files[i]].addIfNotAlreadyThere (inputPaths[(int) i]);
 }
 
 void RunOutputs::add (const juce::File& output, const juce::String& inputPath)
@@ -23,9 +25,21 @@ juce::String RunOutputs::findInputAt (const juce::File& output) const
     if (inputs.empty())
         return {};
 
-    if (const auto file = platform::findFileOnDisk (output.getFullPathName()))
-        if (const auto found = inputs.find (*file); found != inputs.end())
-            return found->second;
+    const auto file = platform::findFileOnDisk (output.getFullPathName());
+
+    if (! file)
+        return {};
+
+    const auto found = inputs.find (*file);
+
+    if (found == inputs.end())
+        return {};
+
+    // Listed under the output's own path, the file is an earlier output, which the output
+    // replaces as it replaces any; under another path it is a file of the user's.
+    for (const auto& inputPath : found->second)
+        if (fileFromPath (inputPath) != output && platform::renameWouldReplace (output.getFullPathName(), inputPath))
+            return inputPath;
 
     return {};
 }
