@@ -1,14 +1,17 @@
 #include "platform/FileAttributes.h"
 
 #include <dirent.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <wctype.h>
 
 #include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace platform
 {
@@ -25,6 +28,41 @@ bool isOnFuse (const juce::String& path) noexcept
     constexpr auto fuseMagic = 0x65735546; // FUSE_SUPER_MAGIC, for fuse and fuseblk alike
     struct statfs info;
     return ::statfs (path.toRawUTF8(), &info) == 0 && info.f_type == fuseMagic;
+}
+
+/** Letter case as disks that ignore it fold it, whatever locale the program runs in: exFAT's
+    table, like NTFS's, folds accented Latin, Greek, Cyrillic and more, while the "C" locale
+    folds ASCII alone. Unicode's case mapping comes from the C.UTF-8 locale, which Debian's C
+    library always carries; without it, ASCII's is all there is.
+*/
+juce::juce_wchar foldLetterCase (juce::juce_wchar letter) noexcept
+{
+    // Made once and kept for the program's life: a locale never changes once made, and any
+    // thread may read it.
+    static const auto unicodeCase = ::newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+
+    if (unicodeCase == (locale_t) nullptr)
+        return juce::CharacterFunctions::toUpperCase (letter);
+
+    return (juce::juce_wchar)::towupper_l ((wint_t) letter, unicodeCase);
+}
+
+bool equalsFoldingCase (const juce::String& a, const juce::String& b) noexcept
+{
+    auto letterA = a.getCharPointer();
+    auto letterB = b.getCharPointer();
+
+    for (;;)
+    {
+        const auto charA = letterA.getAndAdvance();
+        const auto charB = letterB.getAndAdvance();
+
+        if (charA != charB && foldLetterCase (charA) != foldLetterCase (charB))
+            return false;
+
+        if (charA == 0)
+            return true;
+    }
 }
 
 /** The names that FUSE folders list, each folder read once for a batch of look-ups: a run's
@@ -52,7 +90,7 @@ public:
 
         for (const auto& entryName : names)
         {
-            if (entryName.equalsIgnoreCase (name))
+            if (equalsFoldingCase (entryName, name))
             {
                 folded = entryName;
                 ++numFolded;
@@ -106,6 +144,17 @@ juce::String findPlaceOnFuse (const juce::String& path, FolderListings& listings
     }
 
     return place.isEmpty() ? juce::String ("/") : place;
+}
+
+/** The folder part of a path and the name in it: "a/b/c.wav" gives "a/b" and "c.wav". */
+std::pair<juce::String, juce::String> splitFolderAndName (const juce::String& path)
+{
+    const auto slash = path.lastIndexOfChar ('/');
+
+    if (slash < 0)
+        return { ".", path };
+
+    return { slash == 0 ? juce::String ("/") : path.substring (0, slash), path.substring (slash + 1) };
 }
 
 std::optional<FileOnDisk> findFileOnDisk (const juce::String& path, FolderListings& listings)
@@ -181,6 +230,37 @@ std::vector<std::optional<FileOnDisk>> findFilesOnDisk (const juce::StringArray&
         files.push_back (findFileOnDisk (path, listings));
 
     return files;
+}
+
+bool renameWouldReplace (const juce::String& target, const juce::String& path)
+{
+    struct stat targetInfo;
+
+    // Nothing there to replace; or a link, which a rename replaces without what it leads to.
+    if (target.isEmpty() || ::lstat (target.toRawUTF8(), &targetInfo) != 0 || S_ISLNK (targetInfo.st_mode))
+        return false;
+
+    char resolved[PATH_MAX];
+
+    if (path.isEmpty() || ::realpath (path.toRawUTF8(), resolved) == nullptr)
+        return false;
+
+    const auto realPath = juce::String::fromUTF8 (resolved);
+    const auto [targetFolder, targetName] = splitFolderAndName (target);
+    const auto [realFolder, realName] = splitFolderAndName (realPath);
+
+    FolderListings listings;
+    const auto folder = findFileOnDisk (targetFolder, listings);
+
+    if (! folder || ! (folder == findFileOnDisk (realFolder, listings)))
+        return false;
+
+    if (targetName == realName)
+        return true;
+
+    // Two names in one folder are one entry only where the disk takes them for one file because
+    // it ignores letter case; another hard link there is an entry of its own.
+    return equalsFoldingCase (targetName, realName) && findFileOnDisk (target, listings) == findFileOnDisk (realPath, listings);
 }
 
 bool isSameFile (const juce::String& pathA, const juce::String& pathB)

@@ -61,6 +61,14 @@ struct FileOnDisk
 /** The same for many paths at once, in their order; each folder's listing is read only once. */
 [[nodiscard]] std::vector<std::optional<FileOnDisk>> findFilesOnDisk (const juce::StringArray& paths);
 
+/** True when a file renamed onto the target would take the place of what the path leads to:
+    when the target's name, in the folder it really is in (links to it followed), is the name
+    under which the path's file, every link followed, stands in its folder. A disk that ignores
+    letter case takes names that differ in case alone for one. A link or another hard link at
+    the target is not that name: the rename replaces it and leaves the file as it was.
+*/
+[[nodiscard]] bool renameWouldReplace (const juce::String& target, const juce::String& path);
+
 /** True when both paths are the same text or lead to one file on disk, through links too. */
 [[nodiscard]] bool isSameFile (const juce::String& pathA, const juce::String& pathB);
 

@@ -70,8 +70,10 @@ void FFMpegHelper::addItem (const juce::String& inputPath, const juce::String& o
 
     const auto output = fileFromPath (outputPath);
 
-    // Writing over the input itself would destroy it before it is read.
-    const auto outputIsInput = platform::isSameFile (output.getFullPathName(), fileFromPath (inputPath).getFullPathName());
+    // The result renamed over the input's own name would take the input's place. A second hard
+    // link or a link at the output's name is replaced alone, and the input stays.
+    const auto input = fileFromPath (inputPath);
+    const auto outputIsInput = output == input || platform::renameWouldReplace (output.getFullPathName(), input.getFullPathName());
 
     // An output that exists is left as it is: only the item's complete result replaces it.
     if (outputIsInput || (platform::isFile (outputPath) && ! overwrite))

@@ -1,5 +1,26 @@
 #include "RunOutputs.h"
 
+#include "ConverterArguments.h"
+
+namespace
+{
+/** What the map holds for the file now at the output's place, or nothing. */
+template <typename Map>
+const typename Map::mapped_type* findAt (const Map& map, const juce::File& output)
+{
+    if (map.empty())
+        return nullptr;
+
+    const auto file = platform::findFileOnDisk (output.getFullPathName());
+
+    if (! file)
+        return nullptr;
+
+    const auto found = map.find (*file);
+    return found != map.end() ? &found->second : nullptr;
+}
+} // namespace
+
 void RunOutputs::startRun (const juce::StringArray& inputPaths)
 {
     inputs.clear();
@@ -9,7 +30,7 @@ void RunOutputs::startRun (const juce::StringArray& inputPaths)
 
     for (size_t i = 0; i < files.size(); ++i)
         if (files[i])
-            inputs.emplace (*files[i], inputPaths[(int) i]); // of two paths to one file, the first is named
+            inputs[*files[i]].addIfNotAlreadyThere (inputPaths[(int) i]);
 }
 
 void RunOutputs::add (const juce::File& output, const juce::String& inputPath)
@@ -20,35 +41,29 @@ void RunOutputs::add (const juce::File& output, const juce::String& inputPath)
 
 juce::String RunOutputs::findInputAt (const juce::File& output) const
 {
-    if (inputs.empty())
+    const auto* paths = findAt (inputs, output);
+
+    if (paths == nullptr)
         return {};
 
-    if (const auto file = platform::findFileOnDisk (output.getFullPathName()))
-        if (const auto found = inputs.find (*file); found != inputs.end())
-            return found->second;
+    // Listed under the output's own path, the file is an earlier output, which the output
+    // replaces as it replaces any; under another path it is a file of the user's.
+    for (const auto& inputPath : *paths)
+        if (fileFromPath (inputPath) != output && platform::renameWouldReplace (output.getFullPathName(), inputPath))
+            return inputPath;
 
     return {};
 }
 
 juce::String RunOutputs::findOtherInputOf (const juce::File& output, const juce::String& inputPath) const
 {
-    if (inputsByOutput.empty())
+    const auto* earlier = findAt (inputsByOutput, output);
+
+    if (earlier == nullptr)
         return {};
 
-    const auto file = platform::findFileOnDisk (output.getFullPathName());
-
-    if (! file)
+    if (inputPath == earlier->inputPath || (earlier->input && earlier->input == platform::findFileOnDisk (inputPath)))
         return {};
 
-    const auto found = inputsByOutput.find (*file);
-
-    if (found == inputsByOutput.end())
-        return {};
-
-    const auto& earlier = found->second;
-
-    if (inputPath == earlier.inputPath || (earlier.input && earlier.input == platform::findFileOnDisk (inputPath)))
-        return {};
-
-    return earlier.inputPath;
+    return earlier->inputPath;
 }

@@ -286,6 +286,57 @@ TEST_F (ContentTest, AFileListedAgainIsConvertedAgainWithoutAnAlert)
     EXPECT_EQ (countNotConvertedAlerts (true), 0);
 }
 
+// A folder converted before lists its old outputs when it is dropped again: each is converted
+// into KIV_Wav/KIV_Wav as any listed file, and the sources, at the options chosen now, replace
+// them, with no failure and no alert.
+TEST_F (ContentTest, AFolderConvertedBeforeAndDroppedAgainConvertsAtTheNewOptionsWithoutAnAlert)
+{
+    const auto music = folder.file ("d");
+    const juce::File sources[] = { music.getChildFile ("s1.flac"), music.getChildFile ("s2.mp3"), music.getChildFile ("s3.ogg") };
+    ASSERT_TRUE (music.createDirectory());
+    ASSERT_TRUE (makeSine (sources[0], 1.0));
+    ASSERT_TRUE (makeSine (sources[1], 1.0, { "-codec:a", "libmp3lame" }));
+    ASSERT_TRUE (makeSine (sources[2], 1.0, { "-codec:a", "libvorbis" }));
+
+    makeComponent();
+    chooseOptions ("44100", "16", "mono");
+    component->filesDropped ({ music.getFullPathName() }, 0, 0);
+    convert();
+
+    chooseOptions ("48000", "24", "stereo");
+    click (Child::clearInput);
+    component->filesDropped ({ music.getFullPathName() }, 0, 0);
+
+    const auto listed = juce::StringArray::fromLines (inputList().getText());
+    ASSERT_EQ (listed.size(), 6) << inputList().getText();
+    convert();
+
+    juce::String expectedLog;
+
+    for (const auto& line : listed)
+        expectedLog << expectedLogOf (juce::File (line), "Conversion successful");
+
+    EXPECT_EQ (logEditor().getText(), expectedLog + "\n\nall done!\nYou can check then output files and close this application.");
+
+    for (const auto& source : sources)
+    {
+        for (const auto& output : { getOutputFileFor (source), getOutputFileFor (getOutputFileFor (source)) })
+        {
+            const auto facts = probeAudio (output);
+            EXPECT_TRUE (facts.ok) << output.getFullPathName();
+            EXPECT_EQ (facts.codecName, "pcm_s24le") << output.getFullPathName();
+            EXPECT_EQ (facts.sampleRate, 48000) << output.getFullPathName();
+            EXPECT_EQ (facts.channels, 2) << output.getFullPathName();
+            EXPECT_NEAR (facts.durationSeconds, 1.0, 0.1) << output.getFullPathName();
+        }
+    }
+
+    pumpUntil ([]
+               { return false; },
+               300);
+    EXPECT_EQ (countNotConvertedAlerts (true), 0);
+}
+
 // KIV_Wav as a link to its own folder puts song.flac's output onto the listed song.wav: the
 // user's song.wav stays, and the log says why song.flac was not converted.
 TEST_F (ContentTest, AnOutputThatWouldReplaceAnotherInputIsReportedAndRaisesTheAlert)

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -105,6 +108,63 @@ TEST (FileAttributes, TellWhenTwoPathsAreOneFileOnDisk)
     EXPECT_FALSE (platform::findFileOnDisk (path ("d/missing.wav")).has_value());
 }
 
+// A rename replaces the one name it is given, in the folder that name really is in: what a path
+// leads to is replaced exactly where that name is its own, not where a link or a second hard
+// link stands.
+TEST (FileAttributes, TellWhenARenameWouldReplaceWhatAPathLeadsTo)
+{
+    const testing_support::TemporaryFolder scratch;
+
+    for (const auto* name : { "d/song.wav", "d/Song.wav", "c/x.wav" })
+    {
+        ASSERT_TRUE (scratch.file (name).getParentDirectory().createDirectory());
+        ASSERT_TRUE (scratch.file (name).replaceWithText (name));
+    }
+
+    for (const auto* folder : { "e/KIV_Wav", "k/KIV_Wav", "s" })
+        ASSERT_TRUE (scratch.file (folder).createDirectory());
+
+    const auto path = [&scratch] (const char* relative)
+    { return scratch.get().getFullPathName() + "/" + relative; };
+
+    const std::pair<const char*, const char*> links[] = { { ".", "d/KIV_Wav" }, { "../c", "b/KIV_Wav" }, { "d", "l" }, { "../d/song.wav", "s/link.wav" }, { "../../c/x.wav", "k/KIV_Wav/w.wav" }, { "song.wav", "d/SONG.wav" } };
+
+    ASSERT_TRUE (scratch.file ("b").createDirectory());
+
+    for (const auto& [target, link] : links)
+        ASSERT_EQ (::symlink (target, path (link).toRawUTF8()), 0) << link;
+
+    ASSERT_EQ (::link (path ("c/x.wav").toRawUTF8(), path ("e/KIV_Wav/y.wav").toRawUTF8()), 0);
+
+    const struct
+    {
+        const char* target;
+        const char* path;
+        bool replaces;
+    } cases[] = {
+        { "d/KIV_Wav/song.wav", "d/song.wav", true }, // a link to its own folder
+        { "d/KIV_Wav/song.wav", "l/song.wav", true }, // the path through a link to the folder
+        { "d/KIV_Wav/song.wav", "s/link.wav", true }, // the path a link to the file
+        { "l/KIV_Wav/./song.wav", "d//song.wav", true },
+        { "b/KIV_Wav/x.wav", "c/x.wav", true }, // a link into another folder
+        { "d/song.wav", "d/song.wav", true },
+        { "d/KIV_Wav/Song.wav", "d/song.wav", false }, // another file where letter case counts
+        { "e/KIV_Wav/y.wav", "c/x.wav", false }, // a second hard link
+        { "k/KIV_Wav/w.wav", "c/x.wav", false }, // a link at the target
+        { "d/KIV_Wav/SONG.wav", "d/song.wav", false }, // a link beside the file, named like it but for case
+        { "s/link.wav", "d/song.wav", false },
+        { "d/KIV_Wav/missing.wav", "d/missing.wav", false },
+        { "d/KIV_Wav/song.wav", "d/missing.wav", false },
+        { "d/KIV_Wav", "d", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.target) + " onto " + c.path);
+        EXPECT_EQ (platform::renameWouldReplace (path (c.target), path (c.path)), c.replaces);
+    }
+}
+
 class FileAttributesOnFuse : public testing::TestWithParam<testing_support::ScopedFuseDisk::Format>
 {
 };
@@ -154,6 +214,106 @@ TEST_P (FileAttributesOnFuse, TellOneFileUnderNamesThatTheDiskTakesForOne)
     EXPECT_TRUE (files[2].has_value() && files[2] == platform::findFileOnDisk (path ("Music/Outro.wav")));
     EXPECT_FALSE (files[2] == files[3]);
     EXPECT_TRUE (files[3] == files[0]);
+}
+
+// On a disk that ignores letter case, a name differing from a file's own in case alone is that
+// file's name, reached from the disk or through a link into it from another disk.
+TEST_P (FileAttributesOnFuse, TellWhenARenameWouldReplaceAFileUnderANameThatDiffersInCase)
+{
+    const testing_support::ScopedFuseDisk disk (GetParam());
+    MELTROW_SKIP_UNLESS_MOUNTED (disk);
+    const testing_support::TemporaryFolder scratch;
+
+    const auto onDisk = [&disk] (const char* relative)
+    { return disk.getFolder().getFullPathName() + "/" + juce::String::fromUTF8 (relative); };
+    const auto onScratch = [&scratch] (const char* relative)
+    { return scratch.get().getFullPathName() + "/" + juce::String::fromUTF8 (relative); };
+
+    std::vector<const char*> written { "Music/Intro.wav", "Music/Outro.wav" };
+
+    if (GetParam() == testing_support::ScopedFuseDisk::Format::exfat) // fusefat takes ASCII names only
+        written.push_back ("Music/Été.wav");
+
+    for (const auto* name : written)
+    {
+        ASSERT_TRUE (juce::File (onDisk (name)).getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (onDisk (name)).replaceWithText (name));
+    }
+
+    ASSERT_TRUE (scratch.file ("a").createDirectory());
+    ASSERT_EQ (::symlink (onDisk ("Music").toRawUTF8(), onScratch ("a/KIV_Wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (onDisk ("music/intro.wav").toRawUTF8(), onScratch ("intro-link.wav").toRawUTF8()), 0);
+
+    struct Case
+    {
+        juce::String target, path;
+        bool replaces;
+    };
+
+    std::vector<Case> cases {
+        { onDisk ("music/intro.wav"), onDisk ("Music/Intro.wav"), true },
+        { onScratch ("a/KIV_Wav/intro.wav"), onDisk ("Music/Intro.wav"), true },
+        { onScratch ("a/KIV_Wav/INTRO.WAV"), onScratch ("intro-link.wav"), true },
+        { onScratch ("a/KIV_Wav/outro.wav"), onDisk ("Music/Intro.wav"), false },
+        { onScratch ("intro-link.wav"), onDisk ("Music/Intro.wav"), false },
+    };
+
+    if (GetParam() == testing_support::ScopedFuseDisk::Format::exfat)
+        cases.push_back ({ onScratch ("a/KIV_Wav/été.wav"), onDisk ("MUSIC/Été.wav"), true });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.target + " onto " + c.path).toStdString());
+        EXPECT_EQ (platform::renameWouldReplace (c.target, c.path), c.replaces);
+    }
+}
+
+// exFAT folds every letter of its upcase table, not ASCII alone: names that differ in the case of
+// an accented Latin, a Greek or a Cyrillic letter are one file there, folders as well as files,
+// whatever the program's locale (FAT through fusefat takes no names beyond ASCII).
+TEST (FileAttributesOnExfat, TellOneFileUnderNamesThatDifferInTheCaseOfLettersBeyondAscii)
+{
+    const testing_support::ScopedFuseDisk disk (testing_support::ScopedFuseDisk::Format::exfat);
+    MELTROW_SKIP_UNLESS_MOUNTED (disk);
+
+    const auto path = [&disk] (const char* relative)
+    { return disk.getFolder().getFullPathName() + "/" + juce::String::fromUTF8 (relative); };
+
+    for (const auto* written : { "Été.wav", "Ete.wav", "Песня/Ночь.wav", "Ωμέγα.wav", "Ÿ.wav" })
+    {
+        ASSERT_TRUE (juce::File (path (written)).getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (path (written)).replaceWithText (juce::String::fromUTF8 (written))) << written;
+    }
+
+    const struct
+    {
+        const char* written;
+        const char* other;
+        bool same;
+    } cases[] = {
+        { "Été.wav", "été.wav", true },
+        { "Été.wav", "ÉTÉ.WAV", true },
+        { "Été.wav", "Ete.wav", false },
+        { "Песня/Ночь.wav", "песня/ночь.wav", true },
+        { "Песня/Ночь.wav", "ПЕСНЯ/НОЧЬ.WAV", true },
+        { "Ωμέγα.wav", "ωμέγα.wav", true },
+        { "Ωμέγα.wav", "ΩΜΈΓΑ.WAV", true },
+        { "Ÿ.wav", "ÿ.wav", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::fromUTF8 (c.other).toStdString());
+
+        // The disk itself takes the two names for one file, or for two.
+        EXPECT_EQ (juce::File (path (c.other)).loadFileAsString() == juce::String::fromUTF8 (c.written), c.same);
+        EXPECT_EQ (platform::isSameFile (path (c.written), path (c.other)), c.same);
+    }
+
+    const auto files = platform::findFilesOnDisk ({ path ("été.wav"), path ("песня/ночь.wav"), path ("Été.wav") });
+    ASSERT_EQ (files.size(), 3u);
+    EXPECT_TRUE (files[0].has_value() && files[0] == files[2]);
+    EXPECT_TRUE (files[1].has_value() && files[1] == platform::findFileOnDisk (path ("Песня/Ночь.wav")));
 }
 
 INSTANTIATE_TEST_SUITE_P (ExfatAndFat, FileAttributesOnFuse,

@@ -236,9 +236,10 @@ TEST_F (FFMpegHelperTest, AnInputListedAgainIsConvertedAgainIntoItsOwnOutput)
     EXPECT_EQ (namesIn (outputFor (tone).getParentDirectory()), juce::StringArray ("tone.wav"));
 }
 
-// Links can lead an output onto a file that the run converts: onto another input in the same
-// folder, into another listed folder, or a hard link onto its bytes. Such an item is reported
-// and writes nothing, whether its output's input ran before it or is still to come.
+// Links can lead an output's name onto a file that the run converts: onto another input in the
+// same folder, into another listed folder, or onto a file listed through a link to it. Such an
+// item is reported and writes nothing, whether its output's input ran before it or is still to
+// come; so is one whose output's input is also listed under that output's own path.
 TEST_F (FFMpegHelperTest, AnOutputIsNeverWrittenOverAnInputOfTheRun)
 {
     // A folder whose KIV_Wav is a link to itself: song.flac's output is the listed song.wav.
@@ -251,34 +252,41 @@ TEST_F (FFMpegHelperTest, AnOutputIsNeverWrittenOverAnInputOfTheRun)
     const auto other = makeInput ("c/x.wav", 0.5, 22050, 1);
     ASSERT_EQ (::symlink ("../c", temp.file ("b/KIV_Wav").getFullPathName().toRawUTF8()), 0);
 
-    // An output name that is a hard link to a listed input elsewhere.
-    const auto hardLinked = makeInput ("e/y.flac", 1.0);
-    const auto linkedInput = makeInput ("f/z.wav", 0.5, 22050, 1);
-    ASSERT_TRUE (temp.file ("e/KIV_Wav").createDirectory());
-    ASSERT_EQ (::link (linkedInput.getFullPathName().toRawUTF8(), outputFor (hardLinked).getFullPathName().toRawUTF8()), 0);
+    // The same, where the file is listed only through a link to it from another folder.
+    const auto throughLink = makeInput ("q/r.flac", 1.0);
+    const auto linkedFile = makeInput ("q/r.wav", 0.5, 22050, 1);
+    ASSERT_EQ (::symlink (".", temp.file ("q/KIV_Wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (temp.file ("s").createDirectory());
+    ASSERT_EQ (::symlink ("../q/r.wav", temp.file ("s/link.wav").getFullPathName().toRawUTF8()), 0);
+    const auto link = temp.file ("s/link.wav");
 
-    // An earlier run's output listed, and converted, before the input it came from.
-    const auto oldOutput = makeInput ("g/KIV_Wav/h.wav", 0.5, 22050, 1);
-    const auto source = makeInput ("g/h.flac", 1.0);
+    // A file listed under the output's own path, and under its own.
+    const auto twice = makeInput ("v/take.flac", 1.0);
+    const auto take = makeInput ("v/take.wav", 0.5, 22050, 1);
+    ASSERT_EQ (::symlink (".", temp.file ("v/KIV_Wav").getFullPathName().toRawUTF8()), 0);
+    const auto takeAsOutput = outputFor (twice);
 
-    const juce::File protectedInputs[] = { wav, other, linkedInput, oldOutput };
+    const juce::File protectedInputs[] = { wav, other, linkedFile, take };
     juce::MemoryBlock before[std::size (protectedInputs)];
 
     for (size_t i = 0; i < std::size (protectedInputs); ++i)
         ASSERT_TRUE (protectedInputs[i].loadFileAsData (before[i]));
 
-    for (const auto& input : { wav, flac, intoOther, other, hardLinked, linkedInput, oldOutput, source })
+    for (const auto& input : { wav, flac, intoOther, other, throughLink, link, takeAsOutput, take, twice })
         queue (input, outputFor (input));
 
     runToEnd();
 
-    // song.wav is its own output: refused when queued.
-    ASSERT_EQ (recorder.log.named ("output exists").size(), 1u);
-    EXPECT_EQ (recorder.log.named ("output exists")[0].progress.inputPath, wav.getFullPathName());
+    // song.wav and take.wav, under both its names, are their own output: refused when queued.
+    const auto refusedWhenQueued = recorder.log.named ("output exists");
+    const juce::File ownOutputs[] = { wav, takeAsOutput, take };
+    ASSERT_EQ (refusedWhenQueued.size(), std::size (ownOutputs));
+
+    for (size_t i = 0; i < refusedWhenQueued.size(); ++i)
+        EXPECT_EQ (refusedWhenQueued[i].progress.inputPath, ownOutputs[i].getFullPathName());
 
     const auto ends = recorder.log.named ("end item");
     const auto runnerEnds = runnerRecorder.log.named ("end item");
-    ASSERT_EQ (ends.size(), 7u);
 
     const struct
     {
@@ -288,11 +296,12 @@ TEST_F (FFMpegHelperTest, AnOutputIsNeverWrittenOverAnInputOfTheRun)
         { flac, wav },
         { intoOther, other },
         { other, {} },
-        { hardLinked, linkedInput },
-        { linkedInput, {} },
-        { oldOutput, {} },
-        { source, oldOutput },
+        { throughLink, link },
+        { link, {} },
+        { twice, take },
     };
+
+    ASSERT_EQ (ends.size(), std::size (expected));
 
     for (size_t i = 0; i < ends.size(); ++i)
     {
@@ -317,8 +326,81 @@ TEST_F (FFMpegHelperTest, AnOutputIsNeverWrittenOverAnInputOfTheRun)
         EXPECT_TRUE (protectedInputs[i].loadFileAsData (after) && after == before[i]) << protectedInputs[i].getFullPathName();
     }
 
-    EXPECT_NEAR (secondsOf (temp.file ("g/KIV_Wav/KIV_Wav/h.wav")), 0.5, 0.05);
     EXPECT_EQ (namesIn (temp.file ("a")), juce::StringArray ("KIV_Wav", "song.flac", "song.wav")) << "hidden files were left";
+}
+
+// An output arrives by a rename, which replaces the name it is given and nothing else: an
+// earlier output listed under that very path, before or after its source, a second hard link or
+// a link there, even to a listed file, is no reason to refuse. Each is converted, and the file a
+// link leads to stays as it was.
+TEST_F (FFMpegHelperTest, AnEarlierOutputOrALinkAtAnOutputsNameIsReplacedAlone)
+{
+    // An output name that is a second hard link of a listed input elsewhere, of the item's own
+    // input, or a link to a listed input.
+    const auto hardLinked = makeInput ("e/y.flac", 1.0);
+    const auto linkedInput = makeInput ("f/z.wav", 0.5, 22050, 1);
+    ASSERT_TRUE (temp.file ("e/KIV_Wav").createDirectory());
+    ASSERT_EQ (::link (linkedInput.getFullPathName().toRawUTF8(), outputFor (hardLinked).getFullPathName().toRawUTF8()), 0);
+
+    const auto ownHardLink = makeInput ("o/own.wav", 0.5, 22050, 1);
+    ASSERT_TRUE (temp.file ("o/KIV_Wav").createDirectory());
+    ASSERT_EQ (::link (ownHardLink.getFullPathName().toRawUTF8(), outputFor (ownHardLink).getFullPathName().toRawUTF8()), 0);
+
+    const auto symlinked = makeInput ("k/w.flac", 1.0);
+    ASSERT_TRUE (temp.file ("k/KIV_Wav").createDirectory());
+    ASSERT_EQ (::symlink ("../../f/z.wav", outputFor (symlinked).getFullPathName().toRawUTF8()), 0);
+
+    // A folder converted before and listed again, its old outputs before its sources and after.
+    const auto oldFirst = makeInput ("g/KIV_Wav/h.wav", 0.5, 22050, 1);
+    const auto sourceAfter = makeInput ("g/h.flac", 1.0);
+    const auto sourceFirst = makeInput ("i/h.flac", 1.0);
+    const auto oldAfter = makeInput ("i/KIV_Wav/h.wav", 0.5, 22050, 1);
+
+    juce::MemoryBlock before[2];
+    ASSERT_TRUE (linkedInput.loadFileAsData (before[0]) && ownHardLink.loadFileAsData (before[1]));
+
+    const juce::File inputs[] = { linkedInput, hardLinked, ownHardLink, symlinked, oldFirst, sourceAfter, sourceFirst, oldAfter };
+
+    for (const auto& input : inputs)
+        queue (input, outputFor (input));
+
+    runToEnd();
+
+    EXPECT_TRUE (recorder.log.named ("output exists").empty());
+    const auto ends = recorder.log.named ("end item");
+    ASSERT_EQ (ends.size(), std::size (inputs));
+
+    for (size_t i = 0; i < ends.size(); ++i)
+    {
+        EXPECT_EQ (ends[i].progress.inputPath, inputs[i].getFullPathName());
+        EXPECT_TRUE (ends[i].progress.converted) << inputs[i].getFullPathName() << ": " << ends[i].progress.failureReason;
+    }
+
+    juce::MemoryBlock after[2];
+    EXPECT_TRUE (linkedInput.loadFileAsData (after[0]) && after[0] == before[0]);
+    EXPECT_TRUE (ownHardLink.loadFileAsData (after[1]) && after[1] == before[1]);
+
+    const struct
+    {
+        juce::File output;
+        double seconds;
+    } outputs[] = {
+        { outputFor (hardLinked), 1.0 },
+        { outputFor (ownHardLink), 0.5 },
+        { outputFor (symlinked), 1.0 },
+        { temp.file ("g/KIV_Wav/KIV_Wav/h.wav"), 0.5 }, // the old output, read before its source replaced it
+        { temp.file ("g/KIV_Wav/h.wav"), 1.0 },
+        { temp.file ("i/KIV_Wav/h.wav"), 1.0 },
+        { temp.file ("i/KIV_Wav/KIV_Wav/h.wav"), 1.0 }, // what stood there when its turn came
+    };
+
+    for (const auto& output : outputs)
+    {
+        EXPECT_TRUE (isPlainWav (output.output)) << output.output.getFullPathName();
+        EXPECT_NEAR (secondsOf (output.output), output.seconds, 0.05) << output.output.getFullPathName();
+    }
+
+    EXPECT_FALSE (outputFor (symlinked).isSymbolicLink());
 }
 
 class FFMpegHelperOnFuse : public FFMpegHelperTest,
@@ -328,37 +410,102 @@ class FFMpegHelperOnFuse : public FFMpegHelperTest,
 
 // exFAT and FAT take Intro.wav and intro.wav for one name, while FUSE gives the two names inode
 // numbers of their own: the later input of that one output is still reported, and the first
-// one's result kept; the first input spelled in lower case converts again. fusefat refuses
-// splice, which the rewrite copes with.
+// one's result kept; the first input spelled in lower case converts again. exFAT folds accented
+// Latin and Cyrillic letters too (fusefat takes no names beyond ASCII). fusefat refuses splice,
+// which the rewrite copes with.
 TEST_P (FFMpegHelperOnFuse, OnADiskThatIgnoresLetterCaseTheLaterInputOfAnOutputIsReported)
 {
     const testing_support::ScopedFuseDisk disk (GetParam());
     MELTROW_SKIP_UNLESS_MOUNTED (disk);
 
-    const auto flac = disk.file ("m/Intro.flac");
-    const auto mp3 = disk.file ("m/intro.mp3");
-    ASSERT_TRUE (flac.getParentDirectory().createDirectory());
-    ASSERT_TRUE (testing_support::makeSine (flac, 2.0));
-    ASSERT_TRUE (testing_support::makeSine (mp3, 0.5, { "-c:a", "libmp3lame" }));
-    const auto flacAgain = disk.file ("m/intro.flac");
+    struct Inputs
+    {
+        juce::File first, later, firstAgain;
+    };
 
-    for (const auto& input : { flac, mp3, flacAgain })
+    const auto inputs = [&disk] (const char* first, const char* later, const char* firstAgain)
+    { return Inputs { disk.file (juce::String::fromUTF8 (first)), disk.file (juce::String::fromUTF8 (later)),
+                      disk.file (juce::String::fromUTF8 (firstAgain)) }; };
+
+    std::vector<Inputs> cases { inputs ("m/Intro.flac", "m/intro.mp3", "m/intro.flac") };
+
+    if (GetParam() == testing_support::ScopedFuseDisk::Format::exfat)
+    {
+        cases.push_back (inputs ("e/Été.flac", "e/été.mp3", "e/ÉTÉ.flac"));
+        cases.push_back (inputs ("c/Песня.flac", "c/песня.ogg", "c/песня.flac"));
+    }
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.first.getParentDirectory().createDirectory());
+        ASSERT_TRUE (testing_support::makeSine (c.first, 2.0));
+        ASSERT_TRUE (testing_support::makeSine (c.later, 0.5, { "-c:a", c.later.hasFileExtension ("ogg") ? "libvorbis" : "libmp3lame" }));
+
+        for (const auto& input : { c.first, c.later, c.firstAgain })
+            queue (input, outputFor (input));
+    }
+
+    runToEnd();
+
+    const auto ends = recorder.log.named ("end item");
+    ASSERT_EQ (ends.size(), 3 * cases.size());
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.first.getFullPathName());
+        EXPECT_TRUE (ends[3 * i].progress.converted) << ends[3 * i].progress.failureReason;
+        EXPECT_FALSE (ends[3 * i + 1].progress.converted);
+        EXPECT_EQ (ends[3 * i + 1].progress.failureReason, "the same output was written earlier in this run from " + c.first.getFullPathName());
+        EXPECT_TRUE (ends[3 * i + 2].progress.converted) << ends[3 * i + 2].progress.failureReason;
+
+        const auto names = namesIn (outputFor (c.first).getParentDirectory());
+        ASSERT_EQ (names.size(), 1) << names.joinIntoString (", ");
+        EXPECT_TRUE (names[0] == outputFor (c.first).getFileName() || names[0] == outputFor (c.firstAgain).getFileName()) << names[0];
+        EXPECT_TRUE (isPlainWav (outputFor (c.first)));
+        EXPECT_NEAR (secondsOf (outputFor (c.first)), 2.0, 0.05);
+    }
+}
+
+// A folder on the disk converted before and listed again lists its old output too: both convert,
+// the source's result replacing the old output. A KIV_Wav that links onto the disk still never
+// leads an output onto a listed file there that differs from it only in letter case.
+TEST_P (FFMpegHelperOnFuse, AnOldOutputListedAgainConvertsButAListedFileIsNeverReplaced)
+{
+    const testing_support::ScopedFuseDisk disk (GetParam());
+    MELTROW_SKIP_UNLESS_MOUNTED (disk);
+
+    const auto oldOutput = disk.file ("d/KIV_Wav/s1.wav");
+    const auto source = disk.file ("d/s1.flac");
+    const auto listed = disk.file ("m/Song.wav");
+    ASSERT_TRUE (oldOutput.getParentDirectory().createDirectory() && listed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (testing_support::makeSine (oldOutput, 0.5, {}, 22050, 1));
+    ASSERT_TRUE (testing_support::makeSine (source, 1.0));
+    ASSERT_TRUE (testing_support::makeSine (listed, 0.5, {}, 22050, 1));
+    juce::MemoryBlock listedBytes;
+    ASSERT_TRUE (listed.loadFileAsData (listedBytes));
+
+    const auto flac = makeInput ("a/song.flac", 1.0);
+    ASSERT_EQ (::symlink (listed.getParentDirectory().getFullPathName().toRawUTF8(), temp.file ("a/KIV_Wav").getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& input : { oldOutput, source, listed, flac })
         queue (input, outputFor (input));
 
     runToEnd();
 
     const auto ends = recorder.log.named ("end item");
-    ASSERT_EQ (ends.size(), 3u);
-    EXPECT_TRUE (ends[0].progress.converted) << ends[0].progress.failureReason;
-    EXPECT_FALSE (ends[1].progress.converted);
-    EXPECT_EQ (ends[1].progress.failureReason, "the same output was written earlier in this run from " + flac.getFullPathName());
-    EXPECT_TRUE (ends[2].progress.converted) << ends[2].progress.failureReason;
+    ASSERT_EQ (ends.size(), 4u);
 
-    const auto names = namesIn (outputFor (flac).getParentDirectory());
-    ASSERT_EQ (names.size(), 1) << names.joinIntoString (", ");
-    EXPECT_TRUE (names[0].equalsIgnoreCase ("intro.wav")) << names[0];
-    EXPECT_TRUE (isPlainWav (outputFor (flac)));
-    EXPECT_NEAR (secondsOf (outputFor (flac)), 2.0, 0.05);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE (ends[i].progress.converted) << ends[i].progress.inputPath << ": " << ends[i].progress.failureReason;
+
+    EXPECT_FALSE (ends[3].progress.converted);
+    EXPECT_EQ (ends[3].progress.failureReason, "its output would replace the input " + listed.getFullPathName());
+
+    EXPECT_NEAR (secondsOf (disk.file ("d/KIV_Wav/KIV_Wav/s1.wav")), 0.5, 0.05);
+    EXPECT_NEAR (secondsOf (oldOutput), 1.0, 0.05);
+    juce::MemoryBlock after;
+    EXPECT_TRUE (listed.loadFileAsData (after) && after == listedBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P (ExfatAndFat, FFMpegHelperOnFuse,
