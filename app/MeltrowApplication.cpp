@@ -15,6 +15,11 @@ juce::LookAndFeel_V4::ColourScheme makeLightColourScheme()
              0xffa9a9a9, 0xffffffff, 0xff42a2c8, 0xff000000 };
 }
 
+void reportDisplayLost() noexcept
+{
+    ForcedQuit::report (ForcedQuit::displayLost);
+}
+
 } // namespace
 
 //==============================================================================
@@ -26,8 +31,9 @@ MeltrowApplication::MeltrowApplication()
 MeltrowApplication::~MeltrowApplication()
 {
     x11EventQueueWaker.reset();
-    quitSignals.reset();
     mainWindow.reset();
+    quitSignals.reset();
+    releaseEndings();
 
     // The framework must not keep pointing at a look-and-feel that is about to go.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -41,8 +47,17 @@ bool MeltrowApplication::moreThanOneInstanceAllowed() { return true; }
 void MeltrowApplication::initialise (const juce::String&)
 {
     // Under a file-size limit a write past it must fail like on a full disk, so that the item
-    // is reported as failed, instead of the signal ending the program mid-run.
+    // is reported as failed, instead of the signal ending the program mid-run. The same for a
+    // write into a pipe or socket whose reader has gone: a write to the X server's socket when
+    // the session ends must fail, so that the lost connection is dealt with below.
     std::signal (SIGXFSZ, SIG_IGN);
+    std::signal (SIGPIPE, SIG_IGN);
+
+    // A lost display or a signal that would end the process stop the run as Stop does, remove
+    // its hidden files, and end the program within seconds.
+    forcedQuit = std::make_unique<ForcedQuit>();
+    endingSignals = std::make_unique<EndingSignals>();
+    x11ConnectionLoss = std::make_unique<platform::X11ConnectionLoss> (reportDisplayLost);
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setUpLocalisation (lookAndFeel);
@@ -62,8 +77,27 @@ void MeltrowApplication::initialise (const juce::String&)
 void MeltrowApplication::shutdown()
 {
     x11EventQueueWaker.reset();
-    quitSignals.reset();
+
+    // A quit request that comes while a forced quit stops the run waits unread, rather than
+    // ending the program in the middle of it.
     mainWindow.reset();
+    quitSignals.reset();
+    releaseEndings();
+}
+
+void MeltrowApplication::releaseEndings()
+{
+    // From here a signal ends the program at once, with the run already stopped.
+    x11ConnectionLoss.reset();
+    endingSignals.reset();
+
+    if (forcedQuit == nullptr)
+        return;
+
+    if (const auto status = forcedQuit->finish(); status != 0)
+        setApplicationReturnValue (status);
+
+    forcedQuit.reset();
 }
 
 void MeltrowApplication::anotherInstanceStarted (const juce::String&)

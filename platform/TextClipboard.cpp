@@ -1,5 +1,6 @@
 #include "platform/TextClipboard.h"
 
+#include "platform/X11ConnectionLoss.h"
 #include "platform/X11SelectionOwner.h"
 #include "platform/X11SelectionReader.h"
 
@@ -44,6 +45,8 @@ public:
         if (display == nullptr)
             return {};
 
+        // Its server's end (the user logs out) must end the program as JUCE's connection's does.
+        X11ConnectionLoss::watch (display);
         return std::make_unique<X11Connection> (display);
     }
 

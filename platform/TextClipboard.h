@@ -18,6 +18,8 @@ namespace platform
     object lives and no other program takes the clipboard. A program that asks for a large text
     and closes its window before the last piece makes our next write to it fail: such X errors
     are left to the application's error handler, which JUCE installs, and which ignores them.
+    A break of the connection (the X server ended) ends nothing by itself: it is watched as
+    X11ConnectionLoss says.
 */
 class TextClipboard
 {

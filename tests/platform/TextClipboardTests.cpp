@@ -1,7 +1,12 @@
+#include "OwnXServer.h"
+#include "ScopedEnvironment.h"
 #include "platform/TextClipboard.h"
+#include "platform/X11ConnectionLoss.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace
 {
@@ -22,6 +27,13 @@ juce::String makePathList (size_t bytesAtLeast)
         text << "/home/someone/Music/Künstler 音楽/Album " << (i % 97) << "/track-" << i << ".flac\n";
 
     return text.toUTF8();
+}
+
+std::atomic<int> connectionLosses { 0 };
+
+void countConnectionLoss() noexcept
+{
+    ++connectionLosses;
 }
 
 void expectSameText (const juce::String& got, const juce::String& expected, const char* what)
@@ -91,4 +103,28 @@ TEST (TextClipboard, ServesACopyOfAnySizeToAnotherProgram)
         EXPECT_TRUE (got == c.expected) << c.what;
         EXPECT_TRUE (clipboard.getText() == c.text) << c.what << ": our own copy, read back";
     }
+}
+
+TEST (TextClipboard, ItsServersEndIsReportedWithoutEndingTheProgram)
+{
+    testing_support::OwnXServer server;
+    ASSERT_TRUE (server.getName().isNotEmpty());
+
+    // The clipboard connects to the server of JUCE's display, which opens here, on this one.
+    testing_support::ScopedEnvironment environment;
+    environment.set ("DISPLAY", server.getName().toRawUTF8());
+
+    connectionLosses = 0;
+    platform::X11ConnectionLoss loss (countConnectionLoss);
+    platform::TextClipboard clipboard;
+    clipboard.copyText ("before");
+    EXPECT_EQ (clipboard.getText(), "before");
+
+    // Only the clipboard's own connection is used: its break would otherwise exit(1) here.
+    server.end();
+    clipboard.copyText ("after");
+    EXPECT_TRUE (clipboard.getText().isEmpty());
+
+    EXPECT_TRUE (loss.hasHappened());
+    EXPECT_EQ (connectionLosses.load(), 1);
 }
