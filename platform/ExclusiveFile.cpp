@@ -152,12 +152,13 @@ NewFile createExclusiveFileNamed (const juce::File& folder, const juce::String& 
     return create (folder, stem, suffix, false, keptOpen);
 }
 
-juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::String& suffix)
+juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::StringArray& suffixes)
 {
     juce::StringArray names;
 
     for (auto limit : getLimitsTried (folder))
-        names.addIfNotAlreadyThere (fitFileName (stem, suffix, limit));
+        for (auto& suffix : suffixes)
+            names.addIfNotAlreadyThere (fitFileName (stem, suffix, limit));
 
     return names;
 }

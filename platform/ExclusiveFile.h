@@ -44,11 +44,11 @@ struct NewFile
 [[nodiscard]] NewFile createExclusiveFileNamed (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
                                                 FileDescriptor& keptOpen);
 
-/** Every name createExclusiveFileNamed can give stem + suffix in this folder, once each: the
-    stem cut short for the file system's limit, and for the shorter ones tried where the file
-    system takes fewer bytes than it says.
+/** Every name createExclusiveFileNamed can give stem + one of the suffixes in this folder, once
+    each: the stem cut short for the file system's limit, and for the shorter ones tried where
+    the file system takes fewer bytes than it says.
 */
-[[nodiscard]] juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::String& suffix);
+[[nodiscard]] juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::StringArray& suffixes);
 
 /** True when createExclusiveFile in this folder can have given this name for stem and suffix:
     one of their fitted names, with or without the random letters.

@@ -103,9 +103,7 @@ bool ItemFilesRecord::make (const juce::File& output)
             return false;
         }
 
-        write (header);
-        write (output.getFileName());
-        write (getMachine());
+        write ({ header, output.getFileName(), getMachine() });
         return isMade();
     }
 
@@ -122,13 +120,18 @@ void ItemFilesRecord::remove()
     recordedOutput = juce::File();
 }
 
-void ItemFilesRecord::write (const juce::String& entry)
+void ItemFilesRecord::write (std::initializer_list<juce::String> entries)
 {
     if (! isMade())
         return;
 
-    // The NUL byte ends the entry: one that lacks it was cut short, and does not count.
-    if (! writeAll (descriptor.get(), entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1))
+    // The NUL byte ends an entry: one that lacks it was cut short, and does not count.
+    std::string bytes;
+
+    for (auto& entry : entries)
+        bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
+
+    if (! writeAll (descriptor.get(), bytes.data(), bytes.size()))
         remove();
 }
 
@@ -166,12 +169,12 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::
 
 juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
 {
-    juce::StringArray names;
+    juce::StringArray suffixes;
 
     for (int index = 0; index < namesPerOutput; ++index)
-        names.mergeArray (platform::getFittedNames (output.getParentDirectory(), recordStem (output), recordSuffix (index)));
+        suffixes.add (recordSuffix (index));
 
-    return names;
+    return platform::getFittedNames (output.getParentDirectory(), recordStem (output), suffixes);
 }
 
 const juce::String& ItemFilesRecord::getMachine()

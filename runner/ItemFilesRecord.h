@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
 #include <optional>
 
 /** The record that an instance of this program keeps beside an output, of the hidden files it
@@ -38,8 +39,8 @@ public:
         output). A record that cannot be written to the end is removed: a record that lacks a
         file must not stand.
     */
-    void noteMade (const juce::String& name) { write ("+" + name); }
-    void noteGone (const juce::String& name) { write ("-" + name); }
+    void noteMade (const juce::String& name) { write ({ "+" + name }); }
+    void noteGone (const juce::String& name) { write ({ "-" + name }); }
 
     /** Removes the record, once the files it names are gone. */
     void remove();
@@ -68,7 +69,7 @@ public:
     [[nodiscard]] static const juce::String& getMachine();
 
 private:
-    void write (const juce::String& entry);
+    void write (std::initializer_list<juce::String> entries);
 
     juce::File file, recordedOutput;
     platform::FileDescriptor descriptor;

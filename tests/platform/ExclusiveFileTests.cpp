@@ -126,8 +126,8 @@ TEST (ExclusiveFile, TellsTheNamesItCanGiveFromAllOthers)
         EXPECT_EQ (platform::isExclusiveFileName (folder.get(), c.name, c.stem, c.suffix), c.isOne) << c.name;
 
     // Each limit tried gives its own name, once.
-    EXPECT_EQ (platform::getFittedNames (folder.get(), song, ".lock"), juce::StringArray (".song.wav.lock"));
-    const auto fitted = platform::getFittedNames (folder.get(), longStem, partial);
+    EXPECT_EQ (platform::getFittedNames (folder.get(), song, { ".lock", ".1.lock" }), juce::StringArray (".song.wav.lock", ".song.wav.1.lock"));
+    const auto fitted = platform::getFittedNames (folder.get(), longStem, { partial });
     ASSERT_EQ (fitted.size(), 7) << fitted.joinIntoString ("\n"); // 255, 170, 113, 75, 50, 33 and 22 bytes
     EXPECT_EQ (fitted[0], cases[10].name);
     EXPECT_EQ (fitted[1], cases[11].name);
