@@ -15,8 +15,8 @@
 
     Its name is "." + the output's name + ".lock" (".1.lock", ".2.lock", ... while other
     instances convert the same output). It holds a header (the output's name and this
-    machine's identity) and a line for each file made or moved away, all ending in a NUL byte,
-    since a name may hold any other.
+    machine's identity), then an entry for each file made ("+" and its name) or moved away
+    ("-" and its name), each ending in a NUL byte, since a name may hold any other.
 */
 class ItemFilesRecord
 {
