@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -16,10 +17,10 @@ namespace
 constexpr int commonNameLimit = 255;
 constexpr int randomLetters = 8;
 constexpr int attempts = 100;
+constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 juce::String randomPart()
 {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::array<unsigned char, randomLetters> bytes {};
 
     if (::getrandom (bytes.data(), bytes.size(), 0) != (ssize_t) bytes.size())
@@ -36,6 +37,64 @@ juce::String randomPart()
         text << letters[byte % (sizeof (letters) - 1)];
 
     return text;
+}
+
+bool isRandomPart (const juce::String& text)
+{
+    return text.length() == randomLetters + 1 && text[0] == '.' && text.substring (1).containsOnly (letters);
+}
+
+/** Some file systems take fewer bytes than they say (an encrypted home folder): after a name
+    too long for them, a shorter limit is tried, down to about 32 bytes. 0: none is left.
+*/
+int shorterLimit (int limit) noexcept
+{
+    return limit > 32 ? limit * 2 / 3 : 0;
+}
+
+std::vector<int> getLimitsTried (const juce::File& folder)
+{
+    std::vector<int> limits;
+
+    for (auto limit = getFileNameLimit (folder); limit > 0; limit = shorterLimit (limit))
+        limits.push_back (limit);
+
+    return limits;
+}
+
+/** Makes the first free name: stem + suffix, then (with otherNames) stem + random letters +
+    suffix; each with the stem cut to the limit.
+*/
+NewFile create (const juce::File& folder, const juce::String& stem, const juce::String& suffix, bool otherNames, FileDescriptor& made)
+{
+    auto nameLimit = getFileNameLimit (folder);
+    auto error = EEXIST;
+
+    for (int attempt = 0; attempt < (otherNames ? attempts : 1); ++attempt)
+    {
+        // The plain name first; once it is taken, a name nobody else can have guessed.
+        const auto extra = attempt == 0 ? juce::String() : randomPart();
+        const auto file = folder.getChildFile (fitFileName (stem, extra + suffix, nameLimit));
+
+        made.reset (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+
+        if (made.isValid())
+            return { file, 0 };
+
+        error = errno;
+
+        if (error == ENAMETOOLONG && shorterLimit (nameLimit) > 0)
+        {
+            nameLimit = shorterLimit (nameLimit);
+            --attempt;
+            continue;
+        }
+
+        if (error != EEXIST)
+            break;
+    }
+
+    return { {}, error };
 }
 } // namespace
 
@@ -70,46 +129,58 @@ juce::String fitFileName (const juce::String& stem, const juce::String& suffix, 
 
 NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix)
 {
-    auto nameLimit = getFileNameLimit (folder);
-    auto error = EEXIST;
+    FileDescriptor made;
+    const auto result = create (folder, stem, suffix, true, made);
 
-    for (int attempt = 0; attempt < attempts; ++attempt)
+    if (result.wasMade() && ::close (made.release()) != 0)
     {
-        // The plain name first; once it is taken, a name nobody else can have guessed.
-        const auto extra = attempt == 0 ? juce::String() : randomPart();
-        const auto name = fitFileName (stem, extra + suffix, nameLimit);
-        const auto file = folder.getChildFile (name);
-
-        FileDescriptor made (::open (file.getFullPathName().toRawUTF8(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-
-        if (made.isValid())
-        {
-            if (::close (made.release()) != 0)
-            {
-                error = errno;
-                ::unlink (file.getFullPathName().toRawUTF8());
-                return { {}, error };
-            }
-
-            return { file, 0 };
-        }
-
-        error = errno;
-
-        // Some file systems take fewer bytes than they say (an encrypted home folder): shorter.
-        if (error == ENAMETOOLONG && nameLimit > 32)
-        {
-            nameLimit = nameLimit * 2 / 3;
-            --attempt;
-            continue;
-        }
-
-        if (error != EEXIST)
-            break;
+        const auto error = errno;
+        ::unlink (result.file.getFullPathName().toRawUTF8());
+        return { {}, error };
     }
 
-    return { {}, error };
+    return result;
+}
+
+NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix, FileDescriptor& keptOpen)
+{
+    return create (folder, stem, suffix, true, keptOpen);
+}
+
+NewFile createExclusiveFileNamed (const juce::File& folder, const juce::String& stem, const juce::String& suffix, FileDescriptor& keptOpen)
+{
+    return create (folder, stem, suffix, false, keptOpen);
+}
+
+juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::StringArray& suffixes)
+{
+    juce::StringArray names;
+
+    for (auto limit : getLimitsTried (folder))
+        for (auto& suffix : suffixes)
+            names.addIfNotAlreadyThere (fitFileName (stem, suffix, limit));
+
+    return names;
+}
+
+bool isExclusiveFileName (const juce::File& folder, const juce::String& name, const juce::String& stem, const juce::String& suffix)
+{
+    // Random letters take the same room whichever they are.
+    const auto randomSuffix = "." + juce::String::repeatedString ("a", randomLetters) + suffix;
+
+    for (auto limit : getLimitsTried (folder))
+    {
+        if (name == fitFileName (stem, suffix, limit))
+            return true;
+
+        const auto cutStem = fitFileName (stem, randomSuffix, limit).dropLastCharacters (randomSuffix.length());
+
+        if (name.length() == cutStem.length() + randomSuffix.length() && name.startsWith (cutStem) && name.endsWith (suffix)
+            && isRandomPart (name.substring (cutStem.length(), cutStem.length() + randomLetters + 1)))
+            return true;
+    }
+
+    return false;
 }
 
 } // namespace platform

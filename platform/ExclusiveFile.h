@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 namespace platform
@@ -29,5 +31,28 @@ struct NewFile
     (0666 less the umask), like every output the converter writes.
 */
 [[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix);
+
+/** The same, leaving the new file open for writing in keptOpen (close-on-exec, so that no child
+    program inherits it).
+*/
+[[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
+                                           FileDescriptor& keptOpen);
+
+/** Makes a new, empty file named stem + suffix (the stem cut short where needed), and no other
+    name: fails with EEXIST when that name is taken. Left open in keptOpen.
+*/
+[[nodiscard]] NewFile createExclusiveFileNamed (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
+                                                FileDescriptor& keptOpen);
+
+/** Every name createExclusiveFileNamed can give stem + one of the suffixes in this folder, once
+    each: the stem cut short for the file system's limit, and for the shorter ones tried where
+    the file system takes fewer bytes than it says.
+*/
+[[nodiscard]] juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::StringArray& suffixes);
+
+/** True when createExclusiveFile in this folder can have given this name for stem and suffix:
+    one of their fitted names, with or without the random letters.
+*/
+[[nodiscard]] bool isExclusiveFileName (const juce::File& folder, const juce::String& name, const juce::String& stem, const juce::String& suffix);
 
 } // namespace platform

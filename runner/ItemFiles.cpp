@@ -1,6 +1,8 @@
 #include "ItemFiles.h"
 
+#include "LeftoverItemFiles.h"
 #include "platform/ExclusiveFile.h"
+#include "platform/FolderLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,22 +11,9 @@ namespace
 {
 const juce::String partialSuffix (".partial.wav");
 
-int makeFile (juce::File& made, const juce::File& folder, const juce::String& stem, const juce::String& suffix)
+juce::String hiddenStem (const juce::File& output)
 {
-    const auto result = platform::createExclusiveFile (folder, stem, suffix);
-
-    if (result.wasMade())
-        made = result.file;
-
-    return result.error;
-}
-
-void removeOwn (juce::File& file)
-{
-    if (file != juce::File())
-        file.deleteFile();
-
-    file = juce::File();
+    return "." + output.getFileName();
 }
 } // namespace
 
@@ -39,35 +28,96 @@ juce::File ItemFiles::getPreferredPartialFile (const juce::File& output)
         return {};
 
     const auto folder = output.getParentDirectory();
-    return folder.getChildFile (platform::fitFileName ("." + output.getFileName(), partialSuffix, platform::getFileNameLimit (folder)));
+    return folder.getChildFile (platform::fitFileName (hiddenStem (output), partialSuffix, platform::getFileNameLimit (folder)));
+}
+
+bool ItemFiles::isItemFileName (const juce::File& output, const juce::String& name)
+{
+    const auto folder = output.getParentDirectory();
+
+    return platform::isExclusiveFileName (folder, name, hiddenStem (output), partialSuffix)
+           || platform::isExclusiveFileName (folder, name, hiddenStem (output), {});
 }
 
 int ItemFiles::makePartialFile (const juce::File& output)
 {
-    removeOwn (partialFile);
-    return makeFile (partialFile, output.getParentDirectory(), "." + output.getFileName(), partialSuffix);
+    return make (partial, output, partialSuffix, true);
 }
 
 int ItemFiles::makeTemporaryFile (const juce::File& output)
 {
-    removeOwn (temporaryFile);
-    return makeFile (temporaryFile, output.getParentDirectory(), "." + output.getFileName(), {});
+    return make (temporary, output, {}, false);
+}
+
+int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String& suffix, bool removeLeftovers)
+{
+    if (record.isMade() && ! record.isFor (output))
+        removeAll();
+
+    if (made.file != juce::File())
+    {
+        const auto previous = made.file.getFileName();
+        removeOwn (made);
+        record.noteGone (previous);
+    }
+
+    // Other instances take this lock too: none of them sees one of our files before it is
+    // locked and recorded, nor one of its own while it is being made.
+    const platform::FolderLock folderLock (output.getParentDirectory());
+
+    if (folderLock.isHeld())
+    {
+        if (removeLeftovers)
+            removeLeftoverItemFiles (folderLock, output, isItemFileName);
+
+        if (! record.isMade())
+            record.make (output);
+    }
+
+    const auto result = platform::createExclusiveFile (output.getParentDirectory(), hiddenStem (output), suffix, made.lock);
+
+    if (! result.wasMade())
+        return result.error;
+
+    made.file = result.file;
+
+    // Where the lock cannot be taken, no one can tell this file from a leftover: unrecorded,
+    // it is never removed by anyone else.
+    if (folderLock.isHeld() && platform::tryLockExclusively (made.lock) == 0)
+        record.noteMade (made.file.getFileName());
+
+    return 0;
 }
 
 int ItemFiles::moveTemporaryOver (const juce::File& output)
 {
-    if (temporaryFile == juce::File())
+    if (temporary.file == juce::File())
         return ENOENT;
 
-    if (std::rename (temporaryFile.getFullPathName().toRawUTF8(), output.getFullPathName().toRawUTF8()) != 0)
+    if (std::rename (temporary.file.getFullPathName().toRawUTF8(), output.getFullPathName().toRawUTF8()) != 0)
         return errno;
 
-    temporaryFile = juce::File();
+    // Another instance may make a file of its own under that name now.
+    record.noteGone (temporary.file.getFileName());
+    temporary.file = juce::File();
+    temporary.lock.reset();
     return 0;
+}
+
+void ItemFiles::removeOwn (OwnFile& own)
+{
+    if (own.file != juce::File())
+        own.file.deleteFile();
+
+    own.file = juce::File();
+    own.lock.reset();
 }
 
 void ItemFiles::removeAll()
 {
-    removeOwn (partialFile);
-    removeOwn (temporaryFile);
+    removeOwn (partial);
+    removeOwn (temporary);
+
+    // Last: a record that outlives its files by a moment lists only names that are gone.
+    record.remove();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ItemFilesRecord.h"
+#include "platform/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 /** The hidden files one conversion writes beside its output: the converter's partial file and
@@ -7,6 +10,11 @@
     a file that was there before (an earlier output, an input, anyone's file); and they are the
     only files an item's clean-up removes. Their names fit the file system however long the
     output's own name is.
+
+    While they exist, each is held locked (flock) and listed in a record beside them
+    (ItemFilesRecord), which is locked too: when this program is killed, the locks go with it,
+    and the next conversion of the same output, by any instance, removes what the record lists.
+    The files of another instance that still runs stay locked and are never touched.
 */
 class ItemFiles
 {
@@ -21,7 +29,10 @@ public:
     */
     [[nodiscard]] static juce::File getPreferredPartialFile (const juce::File& output);
 
-    /** Makes the (empty) partial file beside the output. 0, or the errno of the failure. */
+    /** Makes the (empty) partial file beside the output, after removing the hidden files of
+        this output that an instance which no longer runs left behind. 0, or the errno of the
+        failure. The files of one output at a time: those of another are removed first.
+    */
     [[nodiscard]] int makePartialFile (const juce::File& output);
 
     /** Makes the (empty) temporary file of the rewrite beside the output: "." + the output's
@@ -29,8 +40,8 @@ public:
     */
     [[nodiscard]] int makeTemporaryFile (const juce::File& output);
 
-    [[nodiscard]] const juce::File& getPartialFile() const noexcept { return partialFile; }
-    [[nodiscard]] const juce::File& getTemporaryFile() const noexcept { return temporaryFile; }
+    [[nodiscard]] const juce::File& getPartialFile() const noexcept { return partial.file; }
+    [[nodiscard]] const juce::File& getTemporaryFile() const noexcept { return temporary.file; }
 
     /** Renames the temporary file over the output in one step, so that the output's name
         shows either the file that was there or the complete new one. From then on the file is
@@ -41,9 +52,24 @@ public:
     /** Removes the files made here that are still ours, and forgets them. */
     void removeAll();
 
+    /** True for the names this program gives the hidden files of the output in its folder
+        (the record's aside): its partial and temporary files, cut short or with random letters.
+    */
+    [[nodiscard]] static bool isItemFileName (const juce::File& output, const juce::String& name);
+
 private:
-    juce::File partialFile;
-    juce::File temporaryFile;
+    /** A file made here, and the descriptor that holds it locked for as long as it is ours. */
+    struct OwnFile
+    {
+        juce::File file;
+        platform::FileDescriptor lock;
+    };
+
+    [[nodiscard]] int make (OwnFile& made, const juce::File& output, const juce::String& suffix, bool removeLeftovers);
+    void removeOwn (OwnFile& own);
+
+    OwnFile partial, temporary;
+    ItemFilesRecord record;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemFiles)
 };

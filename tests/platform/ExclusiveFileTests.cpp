@@ -91,3 +91,45 @@ TEST (ExclusiveFile, IsMadeNewAndNeverTakesWhatIsThere)
     // A folder that is not there gives the system's reason.
     EXPECT_EQ (platform::createExclusiveFile (folder.file ("missing"), "x", {}).error, ENOENT);
 }
+
+// The names a made file can have, cut short or with random letters, are told from every other:
+// a leftover is known by its name, and nothing else is taken for one.
+TEST (ExclusiveFile, TellsTheNamesItCanGiveFromAllOthers)
+{
+    const testing_support::TemporaryFolder folder;
+    ASSERT_EQ (platform::getFileNameLimit (folder.get()), 255);
+    const juce::String song (".song.wav"), partial (".partial.wav");
+    const auto longStem = "." + repeated ("a", 254);
+
+    const struct
+    {
+        juce::String name, stem, suffix;
+        bool isOne;
+    } cases[] = {
+        { ".song.wav.partial.wav", song, partial, true },
+        { ".song.wav.Ab3dEf9h.partial.wav", song, partial, true },
+        { ".song.wav.Ab3dEf9.partial.wav", song, partial, false }, // seven letters
+        { ".song.wav.Ab3-Ef9h.partial.wav", song, partial, false },
+        { ".song.wav.partial.wav.Ab3dEf9h", song, partial, false },
+        { ".Song.wav.partial.wav", song, partial, false },
+        { ".song.wav", song, "", true },
+        { ".song.wav.Ab3dEf9h", song, "", true },
+        { ".song.wa", song, "", false },
+        { ".song.wav.partial.wav", song, "", false },
+        { "." + repeated ("a", 242) + partial, longStem, partial, true }, // cut to 255 bytes
+        { "." + repeated ("a", 157) + partial, longStem, partial, true }, // to 170, where 255 was too long
+        { "." + repeated ("a", 233) + ".Ab3dEf9h" + partial, longStem, partial, true },
+        { "." + repeated ("a", 200) + partial, longStem, partial, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::isExclusiveFileName (folder.get(), c.name, c.stem, c.suffix), c.isOne) << c.name;
+
+    // Each limit tried gives its own name, once.
+    EXPECT_EQ (platform::getFittedNames (folder.get(), song, { ".lock", ".1.lock" }), juce::StringArray (".song.wav.lock", ".song.wav.1.lock"));
+    const auto fitted = platform::getFittedNames (folder.get(), longStem, { partial });
+    ASSERT_EQ (fitted.size(), 7) << fitted.joinIntoString ("\n"); // 255, 170, 113, 75, 50, 33 and 22 bytes
+    EXPECT_EQ (fitted[0], cases[10].name);
+    EXPECT_EQ (fitted[1], cases[11].name);
+    EXPECT_EQ (fitted[6], "." + repeated ("a", 9) + partial);
+}

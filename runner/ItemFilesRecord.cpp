@@ -1,0 +1,185 @@
+#include "ItemFilesRecord.h"
+
+#include "platform/ExclusiveFile.h"
+#include "platform/FolderLock.h"
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const juce::String header ("Meltrow item files 1");
+constexpr int namesPerOutput = 8; // as many instances converting one output at once
+constexpr size_t largestRecord = 1 << 16;
+
+juce::String recordSuffix (int index)
+{
+    return (index == 0 ? juce::String() : "." + juce::String (index)) + ".lock";
+}
+
+juce::String recordStem (const juce::File& output)
+{
+    return "." + output.getFileName();
+}
+
+bool writeAll (int descriptor, const char* bytes, size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (descriptor, bytes, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        numBytes -= (size_t) written;
+    }
+
+    return true;
+}
+
+/** The whole file, or nothing when it is larger than any record. */
+std::optional<std::string> readAll (int descriptor)
+{
+    std::string bytes (largestRecord + 1, '\0');
+    size_t total = 0;
+
+    while (total < bytes.size())
+    {
+        const auto numRead = ::pread (descriptor, bytes.data() + total, bytes.size() - total, (off_t) total);
+
+        if (numRead < 0 && errno == EINTR)
+            continue;
+
+        if (numRead < 0)
+            return {};
+
+        if (numRead == 0)
+            break;
+
+        total += (size_t) numRead;
+    }
+
+    if (total > largestRecord)
+        return {};
+
+    bytes.resize (total);
+    return bytes;
+}
+} // namespace
+
+ItemFilesRecord::~ItemFilesRecord()
+{
+    remove();
+}
+
+bool ItemFilesRecord::make (const juce::File& output)
+{
+    remove();
+    const auto folder = output.getParentDirectory();
+
+    for (int index = 0; index < namesPerOutput; ++index)
+    {
+        const auto made = platform::createExclusiveFileNamed (folder, recordStem (output), recordSuffix (index), descriptor);
+
+        if (made.error == EEXIST)
+            continue;
+
+        if (! made.wasMade())
+            return false;
+
+        file = made.file;
+        recordedOutput = output;
+
+        // Locked before anything is written: a record that is not locked, and has a header, is
+        // one whose writer has gone.
+        if (platform::tryLockExclusively (descriptor) != 0)
+        {
+            remove();
+            return false;
+        }
+
+        write ({ header, output.getFileName(), getMachine() });
+        return isMade();
+    }
+
+    return false;
+}
+
+void ItemFilesRecord::remove()
+{
+    if (isMade())
+        ::unlink (file.getFullPathName().toRawUTF8());
+
+    descriptor.reset();
+    file = juce::File();
+    recordedOutput = juce::File();
+}
+
+void ItemFilesRecord::write (std::initializer_list<juce::String> entries)
+{
+    if (! isMade())
+        return;
+
+    // The NUL byte ends an entry: one that lacks it was cut short, and does not count.
+    std::string bytes;
+
+    for (auto& entry : entries)
+        bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
+
+    if (! writeAll (descriptor.get(), bytes.data(), bytes.size()))
+        remove();
+}
+
+std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::FileDescriptor& recordFile)
+{
+    const auto bytes = readAll (recordFile.get());
+
+    if (! bytes.has_value())
+        return {};
+
+    std::vector<juce::String> entries;
+
+    for (size_t start = 0, end = 0; (end = bytes->find ('\0', start)) != std::string::npos; start = end + 1)
+        entries.push_back (juce::String::fromUTF8 (bytes->data() + start, (int) (end - start)));
+
+    if (entries.size() < 3 || entries[0] != header)
+        return {};
+
+    Contents contents { entries[1], entries[2], {} };
+
+    for (size_t i = 3; i < entries.size(); ++i)
+    {
+        const auto name = entries[i].substring (1);
+
+        if (entries[i].startsWithChar ('+'))
+            contents.names.addIfNotAlreadyThere (name);
+        else if (entries[i].startsWithChar ('-'))
+            contents.names.removeString (name);
+        else
+            return {};
+    }
+
+    return contents;
+}
+
+juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
+{
+    juce::StringArray suffixes;
+
+    for (int index = 0; index < namesPerOutput; ++index)
+        suffixes.add (recordSuffix (index));
+
+    return platform::getFittedNames (output.getParentDirectory(), recordStem (output), suffixes);
+}
+
+const juce::String& ItemFilesRecord::getMachine()
+{
+    static const juce::String machine = juce::File ("/etc/machine-id").loadFileAsString().trim() + " "
+                                        + juce::SystemStats::getComputerName();
+    return machine;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/FileDescriptor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <optional>
+
+/** The record that an instance of this program keeps beside an output, of the hidden files it
+    has made for that output: what tells, once that instance is gone without removing them
+    (killed, or the machine lost power), its files from anyone else's. The instance holds the
+    record locked (flock) for as long as it lives, so a record that another instance can lock
+    is one whose writer no longer runs.
+
+    Its name is "." + the output's name + ".lock" (".1.lock", ".2.lock", ... while other
+    instances convert the same output). It holds a header (the output's name and this
+    machine's identity), then an entry for each file made ("+" and its name) or moved away
+    ("-" and its name), each ending in a NUL byte, since a name may hold any other.
+*/
+class ItemFilesRecord
+{
+public:
+    ItemFilesRecord() = default;
+
+    /** Removes the record. */
+    ~ItemFilesRecord();
+
+    /** Makes the output's record and locks it, with the lock of the output's folder held, so
+        that no other instance sees it unlocked. False when it could not be made (no room, a
+        file system that refuses locks, every name taken): the item's files then have none.
+    */
+    bool make (const juce::File& output);
+
+    [[nodiscard]] bool isMade() const noexcept { return descriptor.isValid(); }
+    [[nodiscard]] bool isFor (const juce::File& output) const { return isMade() && output == recordedOutput; }
+
+    /** Records a file made beside the output, or one that has left its name (moved over the
+        output). A record that cannot be written to the end is removed: a record that lacks a
+        file must not stand.
+    */
+    void noteMade (const juce::String& name) { write ({ "+" + name }); }
+    void noteGone (const juce::String& name) { write ({ "-" + name }); }
+
+    /** Removes the record, once the files it names are gone. */
+    void remove();
+
+    /** What a record holds: its output's name, the machine it was written on and the names of
+        the files it lists that are still there (made and not moved away).
+    */
+    struct Contents
+    {
+        juce::String outputName;
+        juce::String machine;
+        juce::StringArray names;
+    };
+
+    /** Reads a record; nothing for a file that is not one (someone's own file under that name,
+        or a record whose writer ended before its header).
+    */
+    [[nodiscard]] static std::optional<Contents> read (const platform::FileDescriptor& file);
+
+    /** Every name a record of this output can have in its folder. */
+    [[nodiscard]] static juce::StringArray getNamesFor (const juce::File& output);
+
+    /** This machine, as records name it: a lock tells whether a record's writer still runs only
+        for an instance on the same machine.
+    */
+    [[nodiscard]] static const juce::String& getMachine();
+
+private:
+    void write (std::initializer_list<juce::String> entries);
+
+    juce::File file, recordedOutput;
+    platform::FileDescriptor descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemFilesRecord)
+};

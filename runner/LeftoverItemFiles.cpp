@@ -1,0 +1,120 @@
+#include "LeftoverItemFiles.h"
+
+#include "ItemFilesRecord.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+bool isSameFile (const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/** The ordinary file under the name, never a link, a folder or a device; open, once the name
+    still leads to it. Invalid when there is none (or something else) under the name; error
+    then tells a failure apart.
+*/
+platform::FileDescriptor openOrdinaryFile (int folder, const char* name, int& error)
+{
+    struct stat atName
+    {
+    }, opened {};
+    error = 0;
+
+    if (::fstatat (folder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        error = errno == ENOENT ? 0 : errno;
+        return {};
+    }
+
+    if (! S_ISREG (atName.st_mode))
+        return {};
+
+    platform::FileDescriptor file (::openat (folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+
+    if (! file.isValid())
+        error = errno == ENOENT || errno == ELOOP ? 0 : errno;
+    else if (::fstat (file.get(), &opened) != 0)
+        error = errno;
+    else if (isSameFile (atName, opened))
+        return file;
+
+    return {};
+}
+
+/** Unlinks the name while it still leads to the open file: false when that failed. */
+bool unlinkOpenFile (int folder, const char* name, const platform::FileDescriptor& file)
+{
+    struct stat atName
+    {
+    }, opened {};
+
+    if (::fstatat (folder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat (file.get(), &opened) != 0
+        || ! isSameFile (atName, opened))
+        return true;
+
+    return ::unlinkat (folder, name, 0) == 0 || errno == ENOENT;
+}
+
+/** Removes one recorded file: false when it is still there and could not be removed. */
+bool removeLeftover (int folder, const juce::String& name)
+{
+    auto error = 0;
+    const auto file = openOrdinaryFile (folder, name.toRawUTF8(), error);
+
+    if (! file.isValid())
+        return error == 0;
+
+    // Locked: another instance has made a file of its own under this name since.
+    if (const auto locked = platform::tryLockExclusively (file); locked != 0)
+        return locked == EWOULDBLOCK;
+
+    return unlinkOpenFile (folder, name.toRawUTF8(), file);
+}
+} // namespace
+
+void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName)
+{
+    if (! folder.isHeld())
+        return;
+
+    const auto folderDescriptor = folder.getDescriptor();
+
+    for (auto& recordName : ItemFilesRecord::getNamesFor (output))
+    {
+        auto error = 0;
+        const auto record = openOrdinaryFile (folderDescriptor, recordName.toRawUTF8(), error);
+
+        // Not there, or locked by a writer that still runs (or on a file system without locks).
+        if (! record.isValid() || platform::tryLockExclusively (record) != 0)
+            continue;
+
+        const auto contents = ItemFilesRecord::read (record);
+
+        // Another machine's instance may still run: its lock is not seen here on every disk.
+        if (! contents.has_value() || contents->machine != ItemFilesRecord::getMachine()
+            || ! contents->outputName.equalsIgnoreCase (output.getFileName()))
+            continue;
+
+        // The names the record's writer gave, spelled as it spelled its output; a record that
+        // names anything else is not one to go by.
+        const auto recordedOutput = output.getSiblingFile (contents->outputName);
+
+        if (! std::all_of (contents->names.begin(), contents->names.end(), [&] (const juce::String& name)
+                           { return isItemFileName (recordedOutput, name); }))
+            continue;
+
+        auto allGone = true;
+
+        for (auto& name : contents->names)
+            allGone = removeLeftover (folderDescriptor, name) && allGone;
+
+        if (allGone)
+            unlinkOpenFile (folderDescriptor, recordName.toRawUTF8(), record);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/FolderLock.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** Whether a name is one this program gives a hidden file of the output. */
+using ItemFileNameTest = std::function<bool (const juce::File& output, const juce::String& name)>;
+
+/** Removes what an instance of this program that no longer runs left of the output's hidden
+    files: the files that its records (ItemFilesRecord) list, then the records. Called with the
+    output folder's lock held, which every instance holds while it makes and locks its files.
+
+    Only a record that can be locked (its writer has gone), that was written on this machine
+    and for this output counts; of what it lists, only ordinary files under the names of the
+    output's hidden files (never a folder, nor a link or what it leads to), and none that
+    another instance holds locked. A file that cannot be removed keeps its record, for a later
+    conversion to try again.
+*/
+void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName);
