@@ -60,6 +60,11 @@ public:
     */
     [[nodiscard]] static std::optional<Contents> read (const platform::FileDescriptor& file);
 
+    /** Reads the record under this name, when it is an ordinary file: never through a link, nor
+        from a pipe or device under that name.
+    */
+    [[nodiscard]] static std::optional<Contents> read (const juce::File& file);
+
     /** Every name a record of this output can have in its folder. */
     [[nodiscard]] static juce::StringArray getNamesFor (const juce::File& output);
 
