@@ -238,7 +238,7 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
         userFile, // a hidden file of the user's own, without a record
         killedInstance, // the partial and temporary files of a conversion killed half-way
         runningInstance, // those of a conversion under way: recorded and locked
-        strayRecord // a record of output listing name, found under the name renamedTo
+        strayRecord // a record of the output listing the name listed, moved to renamedTo if given
     };
 
     struct Step
@@ -273,6 +273,9 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
         { "a record of another output that lists this output's file, under this output's record name",
           { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::strayRecord, "y.wav", ".x.wav.partial.wav", ".x.wav.lock" } },
           { ".x.wav.partial.wav" } },
+        { "a record that lists a name its output's files never have",
+          { { Maker::userFile, ".x.partial.wav" }, { Maker::strayRecord, "x.wav", ".x.partial.wav" } },
+          { ".x.partial.wav" } },
         { "a record of this output under the record name of another",
           { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::strayRecord, "x.wav", ".x.wav.partial.wav", ".x.wav.partial.wav.lock" } },
           { ".x.wav.partial.wav" } },
@@ -310,7 +313,8 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
                     records.push_back (std::make_unique<ItemFilesRecord>());
                     ASSERT_TRUE (records.back()->make (outputs.getChildFile (step.name)));
                     records.back()->noteMade (step.listed);
-                    ASSERT_TRUE (outputs.getChildFile ("." + step.name + ".lock").moveFileTo (outputs.getChildFile (step.renamedTo)));
+                    ASSERT_TRUE (step.renamedTo.isEmpty()
+                                 || outputs.getChildFile ("." + step.name + ".lock").moveFileTo (outputs.getChildFile (step.renamedTo)));
                     break;
             }
         }
