@@ -29,46 +29,78 @@ juce::StringArray readListedNames (const juce::File& folder, const juce::String&
 
     return contents->names;
 }
+int lengthInCommon (const juce::String& a, const juce::String& b) noexcept
+{
+    auto length = 0;
+
+    for (auto p = a.getCharPointer(), q = b.getCharPointer(); ! p.isEmpty() && *p == *q; ++p, ++q)
+        ++length;
+
+    return length;
+}
 } // namespace
 
 RecordedItemFiles::RecordedItemFiles (const juce::File& folderToSearch, const juce::StringArray& entryNames)
     : folder (folderToSearch)
 {
     for (auto& name : entryNames)
-        if (name.startsWithChar ('.') && name.endsWith (".lock"))
-            recordNames.insert (name);
+        if (name.startsWithChar ('.'))
+            for (auto& stem : ItemFilesRecord::getStemsOf (name))
+                recordsByStem[stem].add (name);
 }
 
 bool RecordedItemFiles::contains (const juce::String& name)
 {
-    if (recordNames.empty())
+    if (recordsByStem.empty() || ! name.startsWithChar ('.'))
         return false;
 
+    // The records whose names hold all that the name holds of its output's, or more: a record's
+    // ending is shorter than a partial file's, so where both are cut short, its name keeps more.
     for (auto& stem : ItemFiles::getHiddenStemsIn (name))
-    {
-        // The records of the output of that name, cut short where it is long...
-        for (auto& recordName : ItemFilesRecord::getNamesFor (folder.getChildFile (stem.substring (1))))
-            if (isListedBy (recordName, name))
+        for (auto records = recordsByStem.lower_bound (stem); records != recordsByStem.end() && records->first.startsWith (stem); ++records)
+            if (isListedByAny (records->second, name))
                 return true;
 
-        // ... and those that carry on from a stem cut short: a record's ending is the shorter.
-        for (auto record = recordNames.lower_bound (stem); record != recordNames.end() && record->startsWith (stem); ++record)
-            if (isListedBy (*record, name))
+    // The records whose names hold less: those of a temporary file, whose name holds all of its
+    // output's, which a record may have cut short. Each step takes the greatest stem not after
+    // the probe, and leaves only shorter starts of the name to look for.
+    for (auto probe = name; probe.isNotEmpty();)
+    {
+        auto records = recordsByStem.upper_bound (probe);
+
+        if (records == recordsByStem.begin())
+            break;
+
+        const auto& stem = (--records)->first;
+
+        if (probe.startsWith (stem))
+        {
+            if (isListedByAny (records->second, name))
                 return true;
+
+            probe = stem.dropLastCharacters (1);
+        }
+        else
+        {
+            probe = probe.substring (0, lengthInCommon (probe, stem));
+        }
     }
 
     return false;
 }
 
-bool RecordedItemFiles::isListedBy (const juce::String& recordName, const juce::String& name)
+bool RecordedItemFiles::isListedByAny (const juce::StringArray& recordNames, const juce::String& name)
 {
-    if (recordNames.count (recordName) == 0)
-        return false;
+    for (auto& recordName : recordNames)
+    {
+        auto listed = listedByRecord.find (recordName);
 
-    auto listed = listedByRecord.find (recordName);
+        if (listed == listedByRecord.end())
+            listed = listedByRecord.emplace (recordName, readListedNames (folder, recordName)).first;
 
-    if (listed == listedByRecord.end())
-        listed = listedByRecord.emplace (recordName, readListedNames (folder, recordName)).first;
+        if (listed->second.contains (name))
+            return true;
+    }
 
-    return listed->second.contains (name);
+    return false;
 }

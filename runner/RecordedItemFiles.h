@@ -3,7 +3,6 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
-#include <set>
 
 /** The hidden files in one folder that this program made for outputs there (ItemFiles), told as
     the removal of leftovers tells them: a name that a record of its output (ItemFilesRecord)
@@ -28,10 +27,12 @@ private:
         bool operator() (const juce::String& a, const juce::String& b) const { return a.compare (b) < 0; }
     };
 
-    [[nodiscard]] bool isListedBy (const juce::String& recordName, const juce::String& name);
+    using RecordsByStem = std::map<juce::String, juce::StringArray, InNameOrder>;
+
+    [[nodiscard]] bool isListedByAny (const juce::StringArray& recordNames, const juce::String& name);
 
     juce::File folder;
-    std::set<juce::String, InNameOrder> recordNames;
+    RecordsByStem recordsByStem;
     std::map<juce::String, juce::StringArray, InNameOrder> listedByRecord;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordedItemFiles)

@@ -248,9 +248,10 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
         juce::String listed = {}, renamedTo = {};
     };
 
-    // Beside a record's own output name, cut short in the hidden files' names but not in all
-    // the record's: "." + 251 bytes + ".lock" is too long for any name.
+    // An output name that the partial file's name and the record's cut short, each to a
+    // different length, while the temporary file's holds all of it.
     const auto longOutput = juce::String::repeatedString ("l", 247) + ".wav";
+    const auto longPartial = ItemFiles::getPreferredPartialFile (folder.file (longOutput)).getFileName();
 
     // Each case is a fresh folder holding x.flac and its earlier output KIV_Wav/x.wav, which
     // are always listed; listed are the hidden names in KIV_Wav that are listed too.
@@ -262,6 +263,9 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
     } cases[] = {
         { "a killed conversion's files", { { Maker::killedInstance, "x.wav" } }, {} },
         { "a killed conversion's files, of a long output name", { { Maker::killedInstance, longOutput } }, {} },
+        { "the user's own under a long output's partial name, beside a killed conversion's with random letters",
+          { { Maker::userFile, longPartial }, { Maker::killedInstance, longOutput } },
+          { longPartial } },
         { "the files of a conversion under way", { { Maker::runningInstance, "x.wav" } }, {} },
         { "the user's own hidden files", { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::userFile, ".x.wav" } }, { ".x.wav", ".x.wav.partial.wav" } },
         { "the user's own beside a killed conversion's, which have random letters then",
