@@ -29,6 +29,8 @@ juce::StringArray readListedNames (const juce::File& folder, const juce::String&
 
     return contents->names;
 }
+
+/** How many letters the two texts start with alike. */
 int lengthInCommon (const juce::String& a, const juce::String& b) noexcept
 {
     auto length = 0;
@@ -62,8 +64,9 @@ bool RecordedItemFiles::contains (const juce::String& name)
                 return true;
 
     // The records whose names hold less: those of a temporary file, whose name holds all of its
-    // output's, which a record may have cut short. Each step takes the greatest stem not after
-    // the probe, and leaves only shorter starts of the name to look for.
+    // output's, which a record may have cut short: stems that the name starts with. Of the stems
+    // not after the probe, the greatest is such a start of it, or else no start of it longer
+    // than the part they share is a stem.
     for (auto probe = name; probe.isNotEmpty();)
     {
         auto records = recordsByStem.upper_bound (probe);
