@@ -4,7 +4,9 @@
 #include "platform/FolderLock.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -167,6 +169,25 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::
     return contents;
 }
 
+std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const juce::File& recordFile)
+{
+    const auto fullPath = recordFile.getFullPathName();
+    const auto* path = fullPath.toRawUTF8();
+    struct stat atName
+    {
+    }, opened {};
+
+    if (::lstat (path, &atName) != 0 || ! S_ISREG (atName.st_mode))
+        return {};
+
+    const platform::FileDescriptor record (::open (path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+
+    if (! record.isValid() || ::fstat (record.get(), &opened) != 0 || ! S_ISREG (opened.st_mode))
+        return {};
+
+    return read (record);
+}
+
 juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
 {
     juce::StringArray suffixes;
@@ -175,6 +196,18 @@ juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
         suffixes.add (recordSuffix (index));
 
     return platform::getFittedNames (output.getParentDirectory(), recordStem (output), suffixes);
+}
+
+juce::StringArray ItemFilesRecord::getStemsOf (const juce::String& recordName)
+{
+    juce::StringArray stems;
+
+    // ".song.wav.1.lock" can also be the first record of "song.wav.1".
+    for (int index = 0; index < namesPerOutput; ++index)
+        if (const auto suffix = recordSuffix (index); recordName.endsWith (suffix) && recordName.length() > suffix.length())
+            stems.add (recordName.dropLastCharacters (suffix.length()));
+
+    return stems;
 }
 
 const juce::String& ItemFilesRecord::getMachine()

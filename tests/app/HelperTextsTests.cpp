@@ -4,14 +4,19 @@
 #include "app/OutputLogText.h"
 #include "app/OutputNaming.h"
 #include "app/ProgressText.h"
+#include "runner/ItemFiles.h"
+#include "runner/ItemFilesRecord.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST (OutputNaming, OutputGoesIntoKivWavBesideTheInput)
@@ -199,6 +204,134 @@ TEST_F (DroppedFilesTest, LinksLeadIntoEveryRealFolderOnceAndEveryNameInItIsList
             expected.add (root.getChildFile (name).getFullPathName());
 
         EXPECT_EQ (collect ({ root.getChildFile (c.dropped).getFullPathName() }), expected);
+    }
+}
+
+namespace
+{
+/** Makes the output's partial and temporary files as a conversion does, in a child process
+    that is then killed as nothing can be caught: what a killed instance leaves behind.
+*/
+bool makeItemFilesThenGetKilled (const juce::File& output)
+{
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        ItemFiles files;
+
+        if (files.makePartialFile (output) == 0 && files.makeTemporaryFile (output) == 0)
+            ::raise (SIGKILL);
+
+        ::_exit (1);
+    }
+
+    auto status = 0;
+    return child > 0 && ::waitpid (child, &status, 0) == child && WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL;
+}
+} // namespace
+
+TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreNot)
+{
+    enum class Maker
+    {
+        userFile, // a hidden file of the user's own, without a record
+        killedInstance, // the partial and temporary files of a conversion killed half-way
+        runningInstance, // those of a conversion under way: recorded and locked
+        strayRecord // a record of the output listing the name listed, moved to renamedTo if given
+    };
+
+    struct Step
+    {
+        Maker maker;
+        juce::String name;
+        juce::String listed = {}, renamedTo = {};
+    };
+
+    // An output name that the partial file's name and the record's cut short, each to a
+    // different length, while the temporary file's holds all of it.
+    const auto longOutput = juce::String::repeatedString ("l", 247) + ".wav";
+    const auto longPartial = ItemFiles::getPreferredPartialFile (folder.file (longOutput)).getFileName();
+
+    // Each case is a fresh folder holding x.flac and its earlier output KIV_Wav/x.wav, which
+    // are always listed; listed are the hidden names in KIV_Wav that are listed too.
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<juce::String> listed;
+    } cases[] = {
+        { "a killed conversion's files", { { Maker::killedInstance, "x.wav" } }, {} },
+        { "a killed conversion's files, of a long output name", { { Maker::killedInstance, longOutput } }, {} },
+        { "the user's own under a long output's partial name, beside a killed conversion's with random letters",
+          { { Maker::userFile, longPartial }, { Maker::killedInstance, longOutput } },
+          { longPartial } },
+        { "the files of a conversion under way", { { Maker::runningInstance, "x.wav" } }, {} },
+        { "the user's own hidden files", { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::userFile, ".x.wav" } }, { ".x.wav", ".x.wav.partial.wav" } },
+        { "the user's own beside a killed conversion's, which have random letters then",
+          { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::userFile, ".x.wav" }, { Maker::killedInstance, "x.wav" } },
+          { ".x.wav", ".x.wav.partial.wav" } },
+        { "the user's own beside a conversion of another output",
+          { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::runningInstance, "y.wav" }, { Maker::killedInstance, "x.wav.wav" } },
+          { ".x.wav.partial.wav" } },
+        { "a record of another output that lists this output's file, under this output's record name",
+          { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::strayRecord, "y.wav", ".x.wav.partial.wav", ".x.wav.lock" } },
+          { ".x.wav.partial.wav" } },
+        { "a record that lists a name its output's files never have",
+          { { Maker::userFile, ".x.partial.wav" }, { Maker::strayRecord, "x.wav", ".x.partial.wav" } },
+          { ".x.partial.wav" } },
+        { "a record of this output under the record name of another",
+          { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::strayRecord, "x.wav", ".x.wav.partial.wav", ".x.wav.partial.wav.lock" } },
+          { ".x.wav.partial.wav" } },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+        const auto root = folder.file ("hidden" + juce::String ((int) i));
+        const auto outputs = root.getChildFile ("KIV_Wav");
+
+        for (auto* name : { "x.flac", "KIV_Wav/x.wav" })
+            ASSERT_TRUE (root.getChildFile (name).create());
+
+        std::vector<std::unique_ptr<ItemFiles>> running;
+        std::vector<std::unique_ptr<ItemFilesRecord>> records;
+
+        for (const auto& step : c.steps)
+        {
+            switch (step.maker)
+            {
+                case Maker::userFile:
+                    ASSERT_TRUE (outputs.getChildFile (step.name).create());
+                    break;
+                case Maker::killedInstance:
+                    ASSERT_TRUE (makeItemFilesThenGetKilled (outputs.getChildFile (step.name)));
+                    break;
+                case Maker::runningInstance:
+                    running.push_back (std::make_unique<ItemFiles>());
+                    ASSERT_EQ (running.back()->makePartialFile (outputs.getChildFile (step.name)), 0);
+                    ASSERT_EQ (running.back()->makeTemporaryFile (outputs.getChildFile (step.name)), 0);
+                    break;
+                case Maker::strayRecord:
+                    records.push_back (std::make_unique<ItemFilesRecord>());
+                    ASSERT_TRUE (records.back()->make (outputs.getChildFile (step.name)));
+                    records.back()->noteMade (step.listed);
+                    ASSERT_TRUE (step.renamedTo.isEmpty()
+                                 || outputs.getChildFile ("." + step.name + ".lock").moveFileTo (outputs.getChildFile (step.renamedTo)));
+                    break;
+            }
+        }
+
+        juce::StringArray expected { root.getChildFile ("x.flac").getFullPathName(), outputs.getChildFile ("x.wav").getFullPathName() };
+
+        for (auto& name : c.listed)
+            expected.add (outputs.getChildFile (name).getFullPathName());
+
+        auto found = collect ({ root.getFullPathName() });
+        found.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (found, expected);
     }
 }
 

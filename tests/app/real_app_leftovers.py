@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real program killed by SIGKILL while it converts at 192000 Hz, 32 bit, stereo leaves hidden
-files in KIV_Wav. Started again, its next conversion of that output removes them, and its result
-is whole. Usage: real_app_leftovers.py <Meltrow program>"""
+files in KIV_Wav. Started again, with the whole folder dropped on its window, it lists the song
+alone, not the killed conversion's partial file, and its conversion of that output removes them;
+its result is whole. Usage: real_app_leftovers.py <Meltrow program>"""
 
 import json
 import os
@@ -68,11 +69,26 @@ def main(program):
         with Meltrow(program, os.path.join(work, "second")) as app:
             app.write_settings(largest_options("-ar 192000"))
             app.start()
-            app.type_into_input_list(song)
+            check(app.drop([music]), "the window takes the dropped folder")
             app.click(START_AT)
-            check(wait_for(lambda: "all done!" in app.copied_log(), 120), "the next run ends")
+            # While an alert is up the window takes no click, so the log is copied only when none is.
+            check(wait_for(lambda: app.message_boxes() or "all done!" in app.copied_log(), 120), "the next run ends")
+            alerted = bool(wait_for(app.message_boxes, 1))
+            for box in app.message_boxes():
+                app.request_close(box)
+            wait_for(lambda: not app.message_boxes(), 10)
             log = app.copied_log()
-            check("Conversion successful" in log, "the output converts")
+
+        items = [line.replace(work, "<work>") for line in log.splitlines() if line.startswith("Converting: ")]
+        outcomes = [line for line in log.splitlines() if line.startswith(("Conversion ", "Stopped", "exists"))]
+        print("\n".join(items + outcomes), flush=True)
+        check(items == [f"Converting: <work>/music/long.wav => <work>/music/KIV_Wav/long.wav"],
+              "the song alone is listed, not the killed conversion's hidden file")
+        check(outcomes == ["Conversion successful"] and not alerted, "it converts, with no alert")
+        nested = os.path.join(folder, "KIV_Wav")
+        if os.path.isdir(nested):
+            show("written into KIV_Wav/KIV_Wav", hidden_files(nested))
+        check(not os.path.exists(nested), "nothing is written into KIV_Wav/KIV_Wav")
 
         show("left after the next conversion of that output", hidden_files(folder))
         check(os.listdir(folder) == ["long.wav"], "only the output is in KIV_Wav")
