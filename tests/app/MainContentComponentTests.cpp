@@ -5,6 +5,7 @@
 #include "runner/FFMpegHelper.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <regex>
 
@@ -371,8 +372,19 @@ TEST_F (ContentTest, EveryLineThatNamesNoFileIsToldInTheLog)
 TEST_F (ContentTest, TheLogEditorShowsExactlyTheLogTextAsItGrowsAndIsReplaced)
 {
     makeComponent();
+
+    // A refresh, and then the messages that the editor's changes posted: a message posted now
+    // arrives after them.
     const auto tick = [this]
-    { component->refreshLogEditor(); };
+    {
+        component->refreshLogEditor();
+        const auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered]
+                                         { *delivered = true; });
+        ASSERT_TRUE (pumpUntil ([delivered]
+                                { return *delivered; },
+                                10000));
+    };
 
     // Each step changes the log text and then refreshes once: what the editor shows after it.
     const struct
@@ -417,6 +429,14 @@ TEST_F (ContentTest, TheLogEditorShowsExactlyTheLogTextAsItGrowsAndIsReplaced)
     tick();
     EXPECT_EQ (logEditor().getText(), "2345");
     EXPECT_TRUE (logEditor().isReadOnly());
+
+    // Two refreshes before the message loop runs again, as the timer's and the one that the end
+    // of a run posts may come: the text the second one adds stays.
+    component->setLogText ("6", false);
+    component->refreshLogEditor();
+    component->setLogText ("7", true);
+    tick();
+    EXPECT_EQ (logEditor().getText(), "67");
 }
 
 TEST_F (ContentTest, TwoRunsLeaveExactlyTheSecondRunsLogInTheEditorAndOnTheClipboard)
