@@ -647,9 +647,15 @@ TEST_F (ContentTest, AConverterThatCannotBeUnpackedAgainAtStartIsToldWithTheReas
 TEST_F (ContentTest, CopyOutputLogPutsTheLogOnTheClipboard)
 {
     makeComponent();
-    juce::SystemClipboard::copyTextToClipboard ("held before");
+
+    // Held by another program, which answers whatever this one does. JUCE's own clipboard is no
+    // such holder: its claim reaches the X server only with the next flush of its connection,
+    // and it answers a request only once its message loop hears of it.
+    const juce::String before ("held before");
+    const testing_support::XclipSelectionOwner otherProgram ({ before.toRawUTF8(), before.getNumBytesAsUTF8() });
+    ASSERT_TRUE (otherProgram.isServing());
     click (Child::copyLog);
-    EXPECT_EQ (readClipboardWithXclip(), "held before") << "an empty log copies nothing";
+    EXPECT_EQ (readClipboardWithXclip(), before) << "an empty log copies nothing";
 
     inputList().setText ("/nowhere/ghost.mp3", true);
     convert();
