@@ -367,7 +367,7 @@ void MainContentComponent::showConverterMissing (const juce::Result& unpacked)
         message << "\n\n"
                 << unpacked.getErrorMessage();
 
-    logEditor->setText (message, true);
+    replaceLogEditorText (message);
 }
 
 void MainContentComponent::showNothingChosen (const juce::String& group)
@@ -377,9 +377,14 @@ void MainContentComponent::showNothingChosen (const juce::String& group)
     if (auto* label = getLabelOfGroup (group))
         listName = label->getText().trimCharactersAtEnd (": ").trim();
 
-    logEditor->setText (juce::translate ("Nothing is chosen in the list") + " \"" + listName + "\". "
-                            + juce::translate ("Choose an entry there and press Start again."),
-                        true);
+    replaceLogEditorText (juce::translate ("Nothing is chosen in the list") + " \"" + listName + "\". "
+                          + juce::translate ("Choose an entry there and press Start again."));
+}
+
+void MainContentComponent::replaceLogEditorText (const juce::String& text)
+{
+    // Nothing listens to the log editor's changes.
+    logEditor->setText (text, false);
 }
 
 juce::Label* MainContentComponent::getLabelOfGroup (const juce::String& group) const noexcept
@@ -561,7 +566,7 @@ void MainContentComponent::refreshLogEditor()
 
     if (replaceWhole)
     {
-        logEditor->setText (text, true);
+        replaceLogEditorText (text);
         logLengthShown = text.length();
     }
     else

@@ -119,6 +119,12 @@ private:
     void showConverterMissing (const juce::Result& unpacked);
     void showNothingChosen (const juce::String& group);
 
+    /** Puts the text in place of all the log editor shows, without the change message that
+        JUCE's editor sends later: handled after a text added meanwhile, it would set the
+        replaced text again and wipe out the added one.
+    */
+    void replaceLogEditorText (const juce::String& text);
+
     [[nodiscard]] juce::Label* getLabelOfGroup (const juce::String& group) const noexcept;
 
     /** Runs a change on the message thread in 1 ms, under the message manager's lock, and only

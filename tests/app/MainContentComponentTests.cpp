@@ -5,6 +5,7 @@
 #include "runner/FFMpegHelper.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <regex>
 
@@ -422,8 +423,19 @@ TEST_F (ContentTest, EveryLineThatNamesNoFileIsToldInTheLog)
 TEST_F (ContentTest, TheLogEditorShowsExactlyTheLogTextAsItGrowsAndIsReplaced)
 {
     makeComponent();
+
+    // A refresh, and then the messages that the editor's changes posted: a message posted now
+    // arrives after them.
     const auto tick = [this]
-    { component->refreshLogEditor(); };
+    {
+        component->refreshLogEditor();
+        const auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered]
+                                         { *delivered = true; });
+        ASSERT_TRUE (pumpUntil ([delivered]
+                                { return *delivered; },
+                                10000));
+    };
 
     // Each step changes the log text and then refreshes once: what the editor shows after it.
     const struct
@@ -468,6 +480,14 @@ TEST_F (ContentTest, TheLogEditorShowsExactlyTheLogTextAsItGrowsAndIsReplaced)
     tick();
     EXPECT_EQ (logEditor().getText(), "2345");
     EXPECT_TRUE (logEditor().isReadOnly());
+
+    // Two refreshes before the message loop runs again, as the timer's and the one that the end
+    // of a run posts may come: the text the second one adds stays.
+    component->setLogText ("6", false);
+    component->refreshLogEditor();
+    component->setLogText ("7", true);
+    tick();
+    EXPECT_EQ (logEditor().getText(), "67");
 }
 
 TEST_F (ContentTest, TwoRunsLeaveExactlyTheSecondRunsLogInTheEditorAndOnTheClipboard)
@@ -678,9 +698,15 @@ TEST_F (ContentTest, AConverterThatCannotBeUnpackedAgainAtStartIsToldWithTheReas
 TEST_F (ContentTest, CopyOutputLogPutsTheLogOnTheClipboard)
 {
     makeComponent();
-    juce::SystemClipboard::copyTextToClipboard ("held before");
+
+    // Held by another program, which answers whatever this one does. JUCE's own clipboard is no
+    // such holder: its claim reaches the X server only with the next flush of its connection,
+    // and it answers a request only once its message loop hears of it.
+    const juce::String before ("held before");
+    const testing_support::XclipSelectionOwner otherProgram ({ before.toRawUTF8(), before.getNumBytesAsUTF8() });
+    ASSERT_TRUE (otherProgram.isServing());
     click (Child::copyLog);
-    EXPECT_EQ (readClipboardWithXclip(), "held before") << "an empty log copies nothing";
+    EXPECT_EQ (readClipboardWithXclip(), before) << "an empty log copies nothing";
 
     inputList().setText ("/nowhere/ghost.mp3", true);
     convert();

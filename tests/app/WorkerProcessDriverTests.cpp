@@ -6,21 +6,24 @@
 namespace
 {
 
-/** A log editor that keeps every text it showed. */
+/** A log editor that keeps every text it showed, and puts the latest into a file too. */
 struct RecordingEditor : public juce::TextEditor
 {
     void insertTextAtCaret (const juce::String& text) override
     {
         juce::TextEditor::insertTextAtCaret (text);
         shown.add (getText());
+        shownFile.replaceWithText (getText());
     }
 
     juce::StringArray shown;
+    juce::File shownFile;
 };
 
 /** Follows a shell that prints the given text the way the converter would. The shell gets the
-    path of a file as $1 that holds every progress text the driver has posted so far, so that it
-    can wait for the driver (waitForProgress) instead of for a time.
+    paths of two files: $1 holds every progress text the driver has posted so far, $2 the text
+    the editor shows now, so that it can wait for the driver (waitForProgress, waitForShown)
+    instead of for a time.
 */
 struct DriverRun
 {
@@ -29,8 +32,10 @@ struct DriverRun
         installTranslationTable (TranslationTable::english);
         editor.setMultiLine (true);
         editor.setSize (600, 400);
+        editor.shownFile = shownFile.getFile();
 
-        EXPECT_TRUE (child.start ({ "/bin/sh", "-c", shellCommand, "sh", progressFile.getFile().getFullPathName() }));
+        EXPECT_TRUE (child.start ({ "/bin/sh", "-c", shellCommand, "sh", progressFile.getFile().getFullPathName(),
+                                    shownFile.getFile().getFullPathName() }));
         WorkerProcessDriver driver (child, stopRequested, editor, [this] (const juce::String& text)
                                     {
                                         progressTexts.add (text);
@@ -38,15 +43,27 @@ struct DriverRun
         exitedCleanly = driver.run ("/music/in.mp3", 1, 1);
     }
 
-    /** Shell text that waits, at most 30 s, until the driver has posted a progress text holding
-        the given one.
-    */
-    static juce::String waitForProgress (const juce::String& text)
+    /** Shell text that waits, at most 30 s, until the shell condition holds. */
+    static juce::String waitUntil (const juce::String& condition)
     {
-        return "i=0; until grep -qsF '" + text + "' \"$1\" || [ $i -ge 3000 ]; do sleep 0.01; i=$((i+1)); done;";
+        return "i=0; until " + condition + " || [ $i -ge 3000 ]; do sleep 0.01; i=$((i+1)); done;";
     }
 
-    juce::TemporaryFile progressFile;
+    /** Shell text that waits until the driver has posted a progress text holding the given one. */
+    static juce::String waitForProgress (const juce::String& text)
+    {
+        return waitUntil ("grep -qsF '" + text + "' \"$1\"");
+    }
+
+    /** Shell text that waits until as many lines as given of the editor's text hold the given
+        text (which holds no line end).
+    */
+    static juce::String waitForShown (const juce::String& text, int lines = 1)
+    {
+        return waitUntil ("[ \"$(cat \"$2\" 2> /dev/null | grep -cF '" + text + "')\" -ge " + juce::String (lines) + " ]");
+    }
+
+    juce::TemporaryFile progressFile, shownFile;
     platform::ChildProcess child;
     std::atomic<bool> stopRequested { false };
     RecordingEditor editor;
@@ -78,14 +95,16 @@ TEST (WorkerProcessDriver, TellsAFailedConverterFromAGoodOne)
 
 TEST (WorkerProcessDriver, ShowsLinesAsTheyComeAndAReportInPlaceOfTheLastLine)
 {
-    // The pauses let the lines before them be shown, so that a report replaces a line that is
+    // The waits let the lines before them be shown, so that a report replaces a line that is
     // already shown as well as one that is still waiting; the last line, "end", is left unread.
-    const DriverRun run ("printf 'a\\nb\\n'; sleep 0.3;"
-                         "printf 'size=1kB time=00:00:01.00 bitrate=1kbits/s speed=1x\\r';"
-                         "printf 'size=2kB time=00:00:02.00 bitrate=1kbits/s speed=1x\\r';"
-                         "printf 'Duration: not a report\\rc\\n'; sleep 0.3;"
-                         "printf 'size=3kB time=00:00:03.00 bitrate=1kbits/s speed=1x\\r\\nd\\n';"
-                         "printf 'size=4kB time=00:00:04.00 bitrate=1kbits/s speed=1x\\r'; sleep 0.3; printf end");
+    const DriverRun run ("printf 'a\\nb\\n';" + DriverRun::waitForShown ("b")
+                         + "printf 'size=1kB time=00:00:01.00 bitrate=1kbits/s speed=1x\\r';"
+                           "printf 'size=2kB time=00:00:02.00 bitrate=1kbits/s speed=1x\\r';"
+                           "printf 'Duration: not a report\\rc\\n';"
+                         + DriverRun::waitForShown ("c")
+                         + "printf 'size=3kB time=00:00:03.00 bitrate=1kbits/s speed=1x\\r\\nd\\n';"
+                           "printf 'size=4kB time=00:00:04.00 bitrate=1kbits/s speed=1x\\r';"
+                         + DriverRun::waitForShown ("size=4kB") + "printf end");
 
     const juce::String expected ("a\n"
                                  "size=2kB time=00:00:02.00 bitrate=1kbits/s speed=1x\r"
@@ -101,7 +120,7 @@ TEST (WorkerProcessDriver, ABurstOfLinesChangesTheEditorAFewTimesOnly)
     // Each change of the editor costs in proportion to its text: one per line would cost in
     // proportion to the square of the lines.
     const juce::String line ("[mp3float @ 0x5581c0a3e940] overread, skip -5 enddists: -1 -1");
-    const DriverRun run ("yes '" + line + "' | head -n 2000; sleep 1");
+    const DriverRun run ("yes '" + line + "' | head -n 2000;" + DriverRun::waitForShown (line, 2000));
 
     EXPECT_TRUE (run.editor.shown.contains (juce::String::repeatedString (line + "\n", 2000))) << "every line was shown";
     EXPECT_LT (run.editor.shown.size(), 100);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -166,14 +168,27 @@ TEST (ConverterUnpacker, ReplacesACopyThatIsRunningWhileOthersKeepStartingIt)
     const testing_support::TemporaryFolder inputs;
     const auto input = inputs.file ("samples");
     ASSERT_EQ (::mkfifo (input.getFullPathName().toRawUTF8(), 0600), 0);
-    const auto writer = ::open (input.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC); // never waits for a reader
+    const auto writer = ::open (input.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK | O_CLOEXEC); // never waits for a reader
     ASSERT_GE (writer, 0);
+
+    // Filled up, so that room in it tells that the converter reads.
     const std::vector<char> silence (8000, 0);
-    ASSERT_EQ (::write (writer, silence.data(), silence.size()), (ssize_t) silence.size());
+
+    while (::write (writer, silence.data(), silence.size()) > 0)
+    {
+    }
+
+    ASSERT_EQ (errno, EAGAIN);
 
     platform::ChildProcess converting;
     ASSERT_TRUE (converting.start ({ target.getFullPathName(), "-v", "error", "-f", "s16le", "-ar", "8000", "-ac", "1",
                                      "-i", input.getFullPathName(), "-f", "wav", "-y", "/dev/null" }));
+
+    // Converting before the copy is replaced. It also holds the pipe open then: a pipe whose
+    // last writer closes before the reader has opened it drops its bytes, and the reader's open
+    // waits for a writer for ever.
+    pollfd room { writer, POLLOUT, 0 };
+    ASSERT_EQ (::poll (&room, 1, 20000), 1) << "the converter never read its input";
 
     // Others start the program again and again while it is being replaced.
     std::atomic<bool> keepStarting { true };

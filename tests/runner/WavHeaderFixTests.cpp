@@ -493,10 +493,12 @@ TEST (WavHeaderFix, WriteErrorAnywhereGivesFalseWithTheSystemsReason)
     EXPECT_EQ (destination.getSize(), (juce::int64) outputLength);
 }
 
+// Plain data only: the test framework keeps the table past the end of main, where a JUCE object
+// still alive counts as leaked.
 struct ConverterCase
 {
     const char* name;
-    juce::StringArray options;
+    std::vector<const char*> options;
     int channels;
     std::uint16_t expectedTag;
     const char* codec;
@@ -531,7 +533,8 @@ TEST_P (WavHeaderFixConverterOutput, KeepsTheAudio)
     testing_support::TemporaryFolder folder;
     const auto source = folder.file ("converted.wav");
     const auto destination = folder.file ("fixed.wav");
-    ASSERT_TRUE (testing_support::makeSine (source, 1.5, param.options, 44100, param.channels));
+    const juce::StringArray options (param.options.data(), (int) param.options.size());
+    ASSERT_TRUE (testing_support::makeSine (source, 1.5, options, 44100, param.channels));
 
     ASSERT_TRUE (fixWavHeader (source, destination));
 
