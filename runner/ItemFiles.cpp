@@ -39,37 +39,6 @@ bool ItemFiles::isItemFileName (const juce::File& output, const juce::String& na
            || platform::isExclusiveFileName (folder, name, hiddenStem (output), {});
 }
 
-juce::StringArray ItemFiles::getHiddenStemsIn (const juce::String& name)
-{
-    // The random letters that a taken name gets before its ending: a dot and eight letters or digits.
-    constexpr int randomPartLength = 9;
-    const auto isRandomPart = [] (const juce::String& text)
-    {
-        return text.length() == randomPartLength && text[0] == '.'
-               && text.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    };
-
-    juce::StringArray stems;
-    const auto add = [&stems] (const juce::String& stem)
-    {
-        if (stem.length() > 1 && stem.startsWithChar ('.'))
-            stems.add (stem);
-    };
-
-    add (name);
-
-    if (name.endsWith (partialSuffix))
-    {
-        const auto beforeSuffix = name.dropLastCharacters (partialSuffix.length());
-        add (beforeSuffix);
-
-        if (isRandomPart (beforeSuffix.getLastCharacters (randomPartLength)))
-            add (beforeSuffix.dropLastCharacters (randomPartLength));
-    }
-
-    return stems;
-}
-
 int ItemFiles::makePartialFile (const juce::File& output)
 {
     return make (partial, output, partialSuffix, true);

@@ -57,13 +57,6 @@ public:
     */
     [[nodiscard]] static bool isItemFileName (const juce::File& output, const juce::String& name);
 
-    /** What a hidden name can hold of "." + its output's name, were it the name of one of that
-        output's files: all of it (the temporary file), and what stands before ".partial.wav",
-        with and without the random letters before that (the partial file). For a long output
-        name, that part is cut short, and the output's records have longer names.
-    */
-    [[nodiscard]] static juce::StringArray getHiddenStemsIn (const juce::String& name);
-
 private:
     /** A file made here, and the descriptor that holds it locked for as long as it is ours. */
     struct OwnFile

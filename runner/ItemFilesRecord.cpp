@@ -198,18 +198,6 @@ juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
     return platform::getFittedNames (output.getParentDirectory(), recordStem (output), suffixes);
 }
 
-juce::StringArray ItemFilesRecord::getStemsOf (const juce::String& recordName)
-{
-    juce::StringArray stems;
-
-    // ".song.wav.1.lock" can also be the first record of "song.wav.1".
-    for (int index = 0; index < namesPerOutput; ++index)
-        if (const auto suffix = recordSuffix (index); recordName.endsWith (suffix) && recordName.length() > suffix.length())
-            stems.add (recordName.dropLastCharacters (suffix.length()));
-
-    return stems;
-}
-
 const juce::String& ItemFilesRecord::getMachine()
 {
     static const juce::String machine = juce::File ("/etc/machine-id").loadFileAsString().trim() + " "

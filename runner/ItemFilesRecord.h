@@ -68,11 +68,6 @@ public:
     /** Every name a record of this output can have in its folder. */
     [[nodiscard]] static juce::StringArray getNamesFor (const juce::File& output);
 
-    /** What a record's name can hold of "." + its output's name (cut short for a long one): the
-        name without an ending a record has. None for a name no record has.
-    */
-    [[nodiscard]] static juce::StringArray getStemsOf (const juce::String& recordName);
-
     /** This machine, as records name it: a lock tells whether a record's writer still runs only
         for an instance on the same machine.
     */

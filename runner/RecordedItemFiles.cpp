@@ -29,81 +29,30 @@ juce::StringArray readListedNames (const juce::File& folder, const juce::String&
 
     return contents->names;
 }
-
-/** How many letters the two texts start with alike. */
-int lengthInCommon (const juce::String& a, const juce::String& b) noexcept
-{
-    auto length = 0;
-
-    for (auto p = a.getCharPointer(), q = b.getCharPointer(); ! p.isEmpty() && *p == *q; ++p, ++q)
-        ++length;
-
-    return length;
-}
 } // namespace
 
 RecordedItemFiles::RecordedItemFiles (const juce::File& folderToSearch, const juce::StringArray& entryNames)
     : folder (folderToSearch)
 {
+    // Every record's name is hidden and ends so; which output it is for, its contents tell.
     for (auto& name : entryNames)
-        if (name.startsWithChar ('.'))
-            for (auto& stem : ItemFilesRecord::getStemsOf (name))
-                recordsByStem[stem].add (name);
+        if (name.startsWithChar ('.') && name.endsWith (".lock"))
+            recordNames.add (name);
 }
 
 bool RecordedItemFiles::contains (const juce::String& name)
 {
-    if (recordsByStem.empty() || ! name.startsWithChar ('.'))
+    if (recordNames.isEmpty() || ! name.startsWithChar ('.'))
         return false;
 
-    // The records whose names hold all that the name holds of its output's, or more: a record's
-    // ending is shorter than a partial file's, so where both are cut short, its name keeps more.
-    for (auto& stem : ItemFiles::getHiddenStemsIn (name))
-        for (auto records = recordsByStem.lower_bound (stem); records != recordsByStem.end() && records->first.startsWith (stem); ++records)
-            if (isListedByAny (records->second, name))
-                return true;
-
-    // The records whose names hold less: those of a temporary file, whose name holds all of its
-    // output's, which a record may have cut short: stems that the name starts with. Of the stems
-    // not after the probe, the greatest is such a start of it, or else no start of it longer
-    // than the part they share is a stem.
-    for (auto probe = name; probe.isNotEmpty();)
+    if (! listedNames.has_value())
     {
-        auto records = recordsByStem.upper_bound (probe);
+        listedNames.emplace();
 
-        if (records == recordsByStem.begin())
-            break;
-
-        const auto& stem = (--records)->first;
-
-        if (probe.startsWith (stem))
-        {
-            if (isListedByAny (records->second, name))
-                return true;
-
-            probe = stem.dropLastCharacters (1);
-        }
-        else
-        {
-            probe = probe.substring (0, lengthInCommon (probe, stem));
-        }
+        for (auto& recordName : recordNames)
+            for (auto& listed : readListedNames (folder, recordName))
+                listedNames->insert (listed);
     }
 
-    return false;
-}
-
-bool RecordedItemFiles::isListedByAny (const juce::StringArray& recordNames, const juce::String& name)
-{
-    for (auto& recordName : recordNames)
-    {
-        auto listed = listedByRecord.find (recordName);
-
-        if (listed == listedByRecord.end())
-            listed = listedByRecord.emplace (recordName, readListedNames (folder, recordName)).first;
-
-        if (listed->second.contains (name))
-            return true;
-    }
-
-    return false;
+    return listedNames->count (name) > 0;
 }

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <map>
+#include <optional>
+#include <set>
 
 /** The hidden files in one folder that this program made for outputs there (ItemFiles), told as
     the removal of leftovers tells them: a name that a record of its output (ItemFilesRecord)
@@ -11,7 +12,8 @@
     the files are this program's either way, never the user's. Anything else, a hidden file of
     the user's own among them, is not one of them.
 
-    Records are read only for names that can be such files, each at most once.
+    The folder's records are read once, when a hidden name is first asked about: a folder
+    without any costs nothing.
 */
 class RecordedItemFiles
 {
@@ -27,13 +29,9 @@ private:
         bool operator() (const juce::String& a, const juce::String& b) const { return a.compare (b) < 0; }
     };
 
-    using RecordsByStem = std::map<juce::String, juce::StringArray, InNameOrder>;
-
-    [[nodiscard]] bool isListedByAny (const juce::StringArray& recordNames, const juce::String& name);
-
     juce::File folder;
-    RecordsByStem recordsByStem;
-    std::map<juce::String, juce::StringArray, InNameOrder> listedByRecord;
+    juce::StringArray recordNames;
+    std::optional<std::set<juce::String, InNameOrder>> listedNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordedItemFiles)
 };
