@@ -1,6 +1,7 @@
 #include "ItemFilesRecord.h"
 
 #include "platform/ExclusiveFile.h"
+#include "platform/FileCopy.h"
 #include "platform/FolderLock.h"
 
 #include <cerrno>
@@ -23,25 +24,6 @@ juce::String recordSuffix (int index)
 juce::String recordStem (const juce::File& output)
 {
     return "." + output.getFileName();
-}
-
-bool writeAll (int descriptor, const char* bytes, size_t numBytes)
-{
-    while (numBytes > 0)
-    {
-        const auto written = ::write (descriptor, bytes, numBytes);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        bytes += written;
-        numBytes -= (size_t) written;
-    }
-
-    return true;
 }
 
 /** The whole file, or nothing when it is larger than any record. */
@@ -118,6 +100,7 @@ void ItemFilesRecord::remove()
         ::unlink (file.getFullPathName().toRawUTF8());
 
     descriptor.reset();
+    length = 0;
     file = juce::File();
     recordedOutput = juce::File();
 }
@@ -133,8 +116,10 @@ void ItemFilesRecord::write (std::initializer_list<juce::String> entries)
     for (auto& entry : entries)
         bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
 
-    if (! writeAll (descriptor.get(), bytes.data(), bytes.size()))
+    if (platform::writeFileBytes (descriptor, length, bytes.data(), bytes.size()) != 0)
         remove();
+    else
+        length += (juce::int64) bytes.size();
 }
 
 std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::FileDescriptor& recordFile)

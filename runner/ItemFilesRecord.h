@@ -78,6 +78,7 @@ private:
 
     juce::File file, recordedOutput;
     platform::FileDescriptor descriptor;
+    juce::int64 length = 0; // what has been written, where the next entry goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemFilesRecord)
 };
