@@ -1,5 +1,8 @@
 #include "platform/FileDescriptor.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -38,6 +41,34 @@ void FileDescriptor::reset (int newDescriptor) noexcept
 int FileDescriptor::release() noexcept
 {
     return std::exchange (descriptor, -1);
+}
+
+FileDescriptor openOrdinaryFile (int folder, const char* name, int& error)
+{
+    struct stat atName
+    {
+    }, opened {};
+    error = 0;
+
+    if (::fstatat (folder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        error = errno == ENOENT ? 0 : errno;
+        return {};
+    }
+
+    if (! S_ISREG (atName.st_mode))
+        return {};
+
+    FileDescriptor file (::openat (folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+
+    if (! file.isValid())
+        error = errno == ENOENT || errno == ELOOP ? 0 : errno;
+    else if (::fstat (file.get(), &opened) != 0)
+        error = errno;
+    else if (atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino)
+        return file;
+
+    return {};
 }
 
 } // namespace platform

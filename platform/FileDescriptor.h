@@ -30,4 +30,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (FileDescriptor)
 };
 
+/** Opens for reading the ordinary file under the name in the folder (a descriptor of an open
+    folder, or AT_FDCWD for a name that is a path), once the name still leads to it: never
+    through a link, nor a folder, pipe or device under the name. Invalid when there is none, or
+    something else, under the name; error is then 0, or the errno of a failure.
+*/
+[[nodiscard]] FileDescriptor openOrdinaryFile (int folder, const char* name, int& error);
+
 } // namespace platform

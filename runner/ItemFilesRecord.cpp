@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -156,18 +155,10 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::
 
 std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const juce::File& recordFile)
 {
-    const auto fullPath = recordFile.getFullPathName();
-    const auto* path = fullPath.toRawUTF8();
-    struct stat atName
-    {
-    }, opened {};
+    auto error = 0;
+    const auto record = platform::openOrdinaryFile (AT_FDCWD, recordFile.getFullPathName().toRawUTF8(), error);
 
-    if (::lstat (path, &atName) != 0 || ! S_ISREG (atName.st_mode))
-        return {};
-
-    const platform::FileDescriptor record (::open (path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-
-    if (! record.isValid() || ::fstat (record.get(), &opened) != 0 || ! S_ISREG (opened.st_mode))
+    if (! record.isValid())
         return {};
 
     return read (record);

@@ -15,38 +15,6 @@ bool isSameFile (const struct stat& a, const struct stat& b) noexcept
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/** The ordinary file under the name, never a link, a folder or a device; open, once the name
-    still leads to it. Invalid when there is none (or something else) under the name; error
-    then tells a failure apart.
-*/
-platform::FileDescriptor openOrdinaryFile (int folder, const char* name, int& error)
-{
-    struct stat atName
-    {
-    }, opened {};
-    error = 0;
-
-    if (::fstatat (folder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0)
-    {
-        error = errno == ENOENT ? 0 : errno;
-        return {};
-    }
-
-    if (! S_ISREG (atName.st_mode))
-        return {};
-
-    platform::FileDescriptor file (::openat (folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-
-    if (! file.isValid())
-        error = errno == ENOENT || errno == ELOOP ? 0 : errno;
-    else if (::fstat (file.get(), &opened) != 0)
-        error = errno;
-    else if (isSameFile (atName, opened))
-        return file;
-
-    return {};
-}
-
 /** Unlinks the name while it still leads to the open file: false when that failed. */
 bool unlinkOpenFile (int folder, const char* name, const platform::FileDescriptor& file)
 {
@@ -65,7 +33,7 @@ bool unlinkOpenFile (int folder, const char* name, const platform::FileDescripto
 bool removeLeftover (int folder, const juce::String& name)
 {
     auto error = 0;
-    const auto file = openOrdinaryFile (folder, name.toRawUTF8(), error);
+    const auto file = platform::openOrdinaryFile (folder, name.toRawUTF8(), error);
 
     if (! file.isValid())
         return error == 0;
@@ -88,7 +56,7 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
     for (auto& recordName : ItemFilesRecord::getNamesFor (output))
     {
         auto error = 0;
-        const auto record = openOrdinaryFile (folderDescriptor, recordName.toRawUTF8(), error);
+        const auto record = platform::openOrdinaryFile (folderDescriptor, recordName.toRawUTF8(), error);
 
         // Not there, or locked by a writer that still runs (or on a file system without locks).
         if (! record.isValid() || platform::tryLockExclusively (record) != 0)
