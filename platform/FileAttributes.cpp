@@ -47,24 +47,6 @@ juce::juce_wchar foldLetterCase (juce::juce_wchar letter) noexcept
     return (juce::juce_wchar)::towupper_l ((wint_t) letter, unicodeCase);
 }
 
-bool equalsFoldingCase (const juce::String& a, const juce::String& b) noexcept
-{
-    auto letterA = a.getCharPointer();
-    auto letterB = b.getCharPointer();
-
-    for (;;)
-    {
-        const auto charA = letterA.getAndAdvance();
-        const auto charB = letterB.getAndAdvance();
-
-        if (charA != charB && foldLetterCase (charA) != foldLetterCase (charB))
-            return false;
-
-        if (charA == 0)
-            return true;
-    }
-}
-
 /** The names that FUSE folders list, each folder read once for a batch of look-ups: a run's
     inputs on a USB stick often fill one folder, which would otherwise be read whole again for
     every one of them.
@@ -90,7 +72,7 @@ public:
 
         for (const auto& entryName : names)
         {
-            if (equalsFoldingCase (entryName, name))
+            if (equalsIgnoringLetterCase (entryName, name))
             {
                 folded = entryName;
                 ++numFolded;
@@ -260,7 +242,25 @@ bool renameWouldReplace (const juce::String& target, const juce::String& path)
 
     // Two names in one folder are one entry only where the disk takes them for one file because
     // it ignores letter case; another hard link there is an entry of its own.
-    return equalsFoldingCase (targetName, realName) && findFileOnDisk (target, listings) == findFileOnDisk (realPath, listings);
+    return equalsIgnoringLetterCase (targetName, realName) && findFileOnDisk (target, listings) == findFileOnDisk (realPath, listings);
+}
+
+bool equalsIgnoringLetterCase (const juce::String& a, const juce::String& b) noexcept
+{
+    auto letterA = a.getCharPointer();
+    auto letterB = b.getCharPointer();
+
+    for (;;)
+    {
+        const auto charA = letterA.getAndAdvance();
+        const auto charB = letterB.getAndAdvance();
+
+        if (charA != charB && foldLetterCase (charA) != foldLetterCase (charB))
+            return false;
+
+        if (charA == 0)
+            return true;
+    }
 }
 
 bool isSameFile (const juce::String& pathA, const juce::String& pathB)

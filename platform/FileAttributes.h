@@ -69,6 +69,11 @@ struct FileOnDisk
 */
 [[nodiscard]] bool renameWouldReplace (const juce::String& target, const juce::String& path);
 
+/** True when the names are one to a disk that ignores letter case (exFAT, FAT, NTFS): letters
+    beyond ASCII (accented Latin, Greek, Cyrillic, ...) are folded too, in any locale.
+*/
+[[nodiscard]] bool equalsIgnoringLetterCase (const juce::String& a, const juce::String& b) noexcept;
+
 /** True when both paths are the same text or lead to one file on disk, through links too. */
 [[nodiscard]] bool isSameFile (const juce::String& pathA, const juce::String& pathB);
 
