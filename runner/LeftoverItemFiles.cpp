@@ -1,6 +1,7 @@
 #include "LeftoverItemFiles.h"
 
 #include "ItemFilesRecord.h"
+#include "platform/FileAttributes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,7 +67,7 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
 
         // Another machine's instance may still run: its lock is not seen here on every disk.
         if (! contents.has_value() || contents->machine != ItemFilesRecord::getMachine()
-            || ! contents->outputName.equalsIgnoreCase (output.getFileName()))
+            || ! platform::equalsIgnoringLetterCase (contents->outputName, output.getFileName()))
             continue;
 
         // The names the record's writer gave, spelled as it spelled its output; a record that

@@ -181,7 +181,7 @@ protected:
     }
 };
 
-// The two cases: killed while the converter writes at 192 kHz, 32 bit, stereo, and
+// Killed while the converter writes at 192 kHz, 32 bit, stereo, and
 // killed during the rewrite. The next conversion of that output removes what the killed one
 // left, and its own result is exact.
 TEST_F (LeftoverFilesTest, AKilledInstancesHiddenFilesGoWithTheNextConversionOfTheOutput)
@@ -485,6 +485,18 @@ TEST_P (LeftoverFilesOnFuse, AKilledInstancesFilesGoAndALiveOnesStay)
     live.instance->kill();
     ASSERT_TRUE (convert (input, output));
     EXPECT_EQ (namesIn (folder), juce::StringArray ("song.wav"));
+
+    // One output to exFAT whatever the case of its letters, beyond ASCII too; fusefat takes
+    // ASCII names only.
+    if (GetParam() == testing_support::ScopedFuseDisk::Format::exfat)
+    {
+        const auto accented = disk.file (juce::String::fromUTF8 ("Été.flac"));
+        ASSERT_TRUE (testing_support::makeSine (accented, 1.0));
+        ASSERT_EQ (leaveFilesOfAKilledInstance (folder.getChildFile (juce::String::fromUTF8 ("été.wav"))).size(), 3);
+
+        ASSERT_TRUE (convert (accented, outputFor (accented)));
+        EXPECT_EQ (namesIn (folder), sorted ({ "song.wav", juce::String::fromUTF8 ("Été.wav") })) << namesIn (folder).joinIntoString (", ");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (ExfatAndFat, LeftoverFilesOnFuse,

@@ -76,7 +76,10 @@ int convert (const juce::String& input, const juce::String& output, const juce::
 
 int main (int argc, char* argv[])
 {
-    const juce::StringArray arguments (argv + 1, argc - 1);
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i])); // paths are UTF-8, whatever their letters
 
     if (arguments[0] == "hold")
     {
