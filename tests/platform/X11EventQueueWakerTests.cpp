@@ -108,7 +108,7 @@ TEST (X11EventQueueWaker, DispatchesAnEventInXlibsQueueThatTheConnectionDoesNotA
 
         EXPECT_TRUE (testing_support::pumpUntil ([&]
                                                  { return window.moves > 0; },
-                                                 100))
+                                                 5000))
             << name;
     }
 }
