@@ -41,7 +41,7 @@ MeltrowApplication::~MeltrowApplication()
 }
 
 const juce::String MeltrowApplication::getApplicationName() { return "Meltrow"; }
-const juce::String MeltrowApplication::getApplicationVersion() { return "1.2.4"; }
+const juce::String MeltrowApplication::getApplicationVersion() { return MELTROW_VERSION; }
 bool MeltrowApplication::moreThanOneInstanceAllowed() { return true; }
 
 void MeltrowApplication::initialise (const juce::String&)
