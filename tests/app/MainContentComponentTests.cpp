@@ -427,24 +427,27 @@ TEST_F (ContentTest, APipeOrADeviceIsNeverConvertedButToldAndTheRunGoesOn)
     const auto a = music.getChildFile ("a.wav");
     const auto b = music.getChildFile ("b.wav");
     const auto pipe = music.getChildFile ("pipe.wav");
+    const auto zero = folder.file ("devices/zero.wav");
     ASSERT_TRUE (music.createDirectory());
+    ASSERT_TRUE (zero.getParentDirectory().createDirectory());
     ASSERT_TRUE (makeSine (a, 0.5));
     ASSERT_TRUE (makeSine (b, 0.5));
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
 
     makeComponent();
     component->filesDropped ({ music.getFullPathName() }, 0, 0);
     EXPECT_EQ (inputList().getText(), a.getFullPathName() + "\n" + b.getFullPathName());
 
-    inputList().setText (inputList().getText() + "\n" + pipe.getFullPathName() + "\n/dev/zero", true);
+    inputList().setText (inputList().getText() + "\n" + pipe.getFullPathName() + "\n" + zero.getFullPathName(), true);
     convert();
 
     EXPECT_EQ (logEditor().getText(), "Not a regular file but a named pipe (FIFO): " + pipe.getFullPathName() + "\n\n"
-                                          + "Not a regular file but a character device: /dev/zero\n\n"
+                                          + "Not a regular file but a character device: " + zero.getFullPathName() + "\n\n"
                                           + expectedLogOf (a, "Conversion successful") + expectedLogOf (b, "Conversion successful")
                                           + "\n\nall done!\nYou can check then output files and close this application.");
     EXPECT_FALSE (getOutputFileFor (pipe).exists());
-    EXPECT_FALSE (juce::File ("/dev/KIV_Wav").exists());
+    EXPECT_FALSE (getOutputFolderFor (zero).exists());
     EXPECT_TRUE (pumpUntil ([this]
                             { return countNotConvertedAlerts (true) == 1; },
                             2000));
