@@ -1,6 +1,7 @@
 #include "app/DroppedFiles.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FolderEntries.h"
 #include "runner/RecordedItemFiles.h"
 
 #include <deque>
@@ -25,14 +26,21 @@ void sortByPath (juce::Array<juce::File>& files)
                { return a.getFullPathName().compareNatural (b.getFullPathName()) < 0; });
 }
 
+void sortByName (std::vector<platform::FolderEntry>& entries)
+{
+    std::sort (entries.begin(), entries.end(), [] (const platform::FolderEntry& a, const platform::FolderEntry& b)
+               { return a.name.compareNatural (b.name) < 0; });
+}
+
 /** Audio files anywhere below a folder, in path order so that a dropped folder lists tidily.
 
     Links are followed, but every real folder is searched once, however many links lead to it: a
     link back into the tree would otherwise make the search endless. Every name found in those
     folders is listed, so a link to a file or a second hard link is an input with its own output.
     Links to folders wait until the folders reached without one are done, so that a folder's
-    files are listed under its own path rather than through a link to it. The hidden files that
-    conversions write beside their outputs, and list in their records, are passed over.
+    files are listed under its own path rather than through a link to it. Pipes, sockets and
+    devices are passed over, and so are the hidden files that conversions write beside their
+    outputs, and list in their records.
 */
 juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juce::StringArray& extensions)
 {
@@ -62,30 +70,34 @@ juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juc
         foldersToSearch.pop_front();
 
         // In name order, so that of two links to one folder the same one is searched every time.
-        auto entries = current.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
-        sortByPath (entries);
+        auto entries = platform::listFolderEntries (current.getFullPathName());
+        sortByName (entries);
 
         juce::StringArray names;
 
         for (const auto& entry : entries)
-            names.add (entry.getFileName());
+            names.add (entry.name);
 
         RecordedItemFiles itemFiles (current, names);
 
         for (const auto& entry : entries)
         {
-            if (platform::isFolder (entry.getFullPathName()))
+            // Not getChildFile, which takes a name such as "~take.wav" for a home folder.
+            const auto file = juce::File::createFileWithoutCheckingPath (juce::File::addTrailingSeparator (current.getFullPathName()) + entry.name);
+
+            if (entry.kind == platform::FileKind::folder)
             {
-                if (entry.isSymbolicLink())
-                    folderLinksToFollow.push_back (entry);
+                if (entry.isLink)
+                    folderLinksToFollow.push_back (file);
                 else
-                    addFolder (entry);
+                    addFolder (file);
             }
-            // Names are tested by hand: the framework matches wildcards case-sensitively here.
-            // A conversion's own hidden files are no music, even when a killed one left them.
-            else if (endsWithExtension (entry.getFileName().toLowerCase(), extensions) && ! itemFiles.contains (entry.getFileName()))
+            // Not a pipe, a socket or a device, which would hold the converter without end. A
+            // conversion's own hidden files are no music, even when a killed one left them.
+            else if (! platform::isSpecialFile (entry.kind) && endsWithExtension (entry.name.toLowerCase(), extensions)
+                     && ! itemFiles.contains (entry.name))
             {
-                audioFiles.add (entry);
+                audioFiles.add (file);
             }
         }
     }

@@ -3,7 +3,9 @@
 #include "app/MainContentComponent.h"
 #include "app/NormaliseWavFile.h"
 #include "app/OutputNaming.h"
+#include "platform/FileKind.h"
 #include "runner/ConverterArguments.h"
+#include "runner/SpecialFileText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -115,6 +117,12 @@ void HID_Write_Thread::run()
         if (paths.output.exists())
         {
             workerLog << summaryGap << juce::translate ("exists not convert");
+            notConverted = true;
+        }
+        else if (const auto kind = platform::getFileKind (input); platform::isSpecialFile (kind))
+        {
+            // The converter would wait on a pipe, or read a device, without end.
+            workerLog << summaryGap << juce::translate ("file_converte_failed") << ": " << describeSpecialInput (kind);
             notConverted = true;
         }
         else

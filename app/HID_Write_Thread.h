@@ -11,6 +11,7 @@ class MainContentComponent;
 
 /** The standalone conversion worker: converts a list of its own, one input after another, into
     WAV files in a "KIV_Wav" folder beside each input, and never replaces an output that exists.
+    A pipe, a socket or a device in the list is not handed to the converter: it fails.
 
     The application creates one, conversionWorker, and never starts it. An owner fills owner,
     inputFiles and converterPath and then calls startThread; the owner's content component runs

@@ -1,6 +1,6 @@
 #include "app/InputListLines.h"
 
-#include "platform/FileAttributes.h"
+#include "platform/FileKind.h"
 
 InputListLines readInputListLines (const juce::String& listText, const juce::File& workingFolder)
 {
@@ -18,15 +18,17 @@ InputListLines readInputListLines (const juce::String& listText, const juce::Fil
             continue;
 
         const auto file = workingFolder.getChildFile (path);
-        const auto fullPath = file.getFullPathName();
+        const auto kind = platform::getFileKind (file.getFullPathName());
 
         // A folder is no input but no mistake either: a dropped folder named like an audio file
         // stands in the list after its files.
-        if (platform::isFolder (fullPath))
+        if (kind == platform::FileKind::folder)
             continue;
 
-        if (platform::isFile (fullPath))
+        if (kind == platform::FileKind::regularFile)
             result.files.add (file);
+        else if (platform::isSpecialFile (kind))
+            result.specialFiles.push_back ({ path, kind });
         else
             result.notFound.add (path);
     }

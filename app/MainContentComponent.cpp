@@ -341,6 +341,13 @@ void MainContentComponent::startConversion()
         someFilesNotConverted = true;
     }
 
+    // So is a pipe, a socket or a device: the converter would hold the run on it without end.
+    for (auto& special : inputs.specialFiles)
+    {
+        setLogText (makeSpecialFileLogText (special.line, special.kind), true);
+        someFilesNotConverted = true;
+    }
+
     for (auto& input : inputs.files)
     {
         // The helper makes the KIV_Wav folder, and fails the item with the system's reason when

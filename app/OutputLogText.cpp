@@ -1,5 +1,7 @@
 #include "app/OutputLogText.h"
 
+#include "runner/SpecialFileText.h"
+
 #include <juce_core/juce_core.h>
 
 juce::String makeItemStartLogText (const ProgressRecord& progress)
@@ -34,4 +36,9 @@ juce::String makeOutputExistsLogText (const ProgressRecord& paths)
 juce::String makeNotFoundLogText (const juce::String& line)
 {
     return juce::translate ("file_not_found") + " " + line + "\n\n";
+}
+
+juce::String makeSpecialFileLogText (const juce::String& line, platform::FileKind kind)
+{
+    return juce::translate ("Not a regular file but %1:").replace ("%1", describeSpecialFile (kind)) + " " + line + "\n\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileKind.h"
 #include "runner/ProgressRecord.h"
 
 #include <juce_core/juce_core.h>
@@ -23,3 +24,6 @@ enum class ItemOutcome
 
 /** The log lines of a line of the input list that names no file to convert. */
 [[nodiscard]] juce::String makeNotFoundLogText (const juce::String& line);
+
+/** The log lines of a line of the input list that names a pipe, a socket or a device. */
+[[nodiscard]] juce::String makeSpecialFileLogText (const juce::String& line, platform::FileKind kind);

@@ -1,8 +1,10 @@
 #include "FFMpegHelper.h"
 
 #include "ConverterArguments.h"
+#include "SpecialFileText.h"
 #include "WavHeaderFix.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileKind.h"
 #include "platform/TempFolder.h"
 
 #include <cstring>
@@ -216,6 +218,11 @@ void FFMpegHelper::startItem (const CommandItem& item)
 
 juce::String FFMpegHelper::prepareItem (CommandItem& item)
 {
+    // The list may have changed since Start: a pipe, a socket or a device put in the input's
+    // place would keep the converter, and the run, waiting or reading without end.
+    if (const auto kind = platform::getFileKind (item.inputPath); platform::isSpecialFile (kind))
+        return describeSpecialInput (kind);
+
     const auto output = fileFromPath (item.outputPath);
 
     // Checked right before the converter starts: the run's earlier items change what is on disk.

@@ -60,9 +60,10 @@ public:
     void onRunnerEvent (juce::String event, const void* data, int size) override;
 
     /** What is done for an item right before its converter starts, on the runner thread:
-        refuses an output that is an input of the run, or that the run has already written from
-        another input, and makes the partial file that the converter writes. Returns the reason
-        not to start the converter, or an empty text.
+        refuses an input that is a pipe, a socket or a device, an output that is an input of the
+        run, or that the run has already written from another input, and makes the partial file
+        that the converter writes. Returns the reason not to start the converter, or an empty
+        text.
     */
     [[nodiscard]] juce::String prepareItem (CommandItem& item);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ TEST (OutputLogText, EachOutcomeIsToldAsItIs)
                "Conversion failed: Invalid data found when processing input\n\n");
     EXPECT_EQ (makeItemEndLogText (ItemOutcome::failed, {}), "Conversion failed\n\n");
     EXPECT_EQ (makeOutputExistsLogText (progress), "Converting: /music/a.mp3 => /music/KIV_Wav/a.wav\nexists not convert\n\n");
+    EXPECT_EQ (makeSpecialFileLogText ("/music/pipe.wav", platform::FileKind::namedPipe), "Not a regular file but a named pipe (FIFO): /music/pipe.wav\n\n");
 }
 
 //==============================================================================
@@ -150,6 +152,22 @@ TEST_F (DroppedFilesTest, LinesAlreadyListedAreNotAddedAgain)
 
     EXPECT_EQ (collectDroppedAudioFiles ({ path ("music/a.mp3") }, getAudioFileExtensions(), path ("music/a.mp3"), false),
                path ("music/a.mp3"));
+}
+
+TEST_F (DroppedFilesTest, AFolderGivesItsFilesUnderTheirOwnNamesButNoPipeSocketOrDevice)
+{
+    ASSERT_EQ (::mkfifo (path ("music/pipe.wav").toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (testing_support::makeSocketFile (folder.file ("music/sub/service.flac")));
+    ASSERT_TRUE (folder.file ("music/~take.mp3").create()) << "no home folder's name";
+
+    for (auto [name, target] : { std::pair ("music/pipe link.mp3", "pipe.wav"), std::pair ("music/zero.wav", "/dev/zero"),
+                                 std::pair ("music/sub/alias.mp3", "../a.mp3") })
+        ASSERT_EQ (::symlink (target, path (name).toRawUTF8()), 0) << name;
+
+    // A link to a regular file is an input of its own.
+    EXPECT_EQ (collect ({ path ("music") }), lines ({ path ("music/~take.mp3"), path ("music/a.mp3"), path ("music/B.FLAC"),
+                                                      path ("music/sub/.hidden.ogg"), path ("music/sub/alias.mp3"),
+                                                      path ("music/sub/deep/c.wav"), path ("music/take.wav/inside.aif") }));
 }
 
 TEST_F (DroppedFilesTest, LinksLeadIntoEveryRealFolderOnceAndEveryNameInItIsListed)
@@ -335,7 +353,7 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
     }
 }
 
-TEST (InputListLines, BlankLinesAndFoldersArePassedOverAndEveryOtherLineNamesAFileOrNothing)
+TEST (InputListLines, BlankLinesAndFoldersArePassedOverAndEveryOtherLineNamesAFileNothingOrAPipeOrDevice)
 {
     const testing_support::TemporaryFolder folder;
     const juce::File homeFolder ("~/list test.flac");
@@ -350,17 +368,34 @@ TEST (InputListLines, BlankLinesAndFoldersArePassedOverAndEveryOtherLineNamesAFi
     const auto path = [&folder] (const char* name)
     { return folder.file (name).getFullPathName(); };
 
+    ASSERT_EQ (::mkfifo (path ("pipe.wav").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("pipe.wav", path ("pipe link.flac").toRawUTF8()), 0);
+
     const auto read = readInputListLines ("  " + path ("a.wav") + "\n\t" + path ("b.wav") + "  \r\n\n   \n\r\n"
                                               + "sub/c.mp3\n" + path ("my music/d.flac") + "\n"
                                               + path ("typo.wav") + "\n" + path ("sub") + "\n file://" + path ("a.wav") + " \n"
                                               + path ("take.wav/inside.wav") + "\n  " + path ("take.wav") + " \r\n"
                                               + "sub\n" + path ("linked.wav") + "\n~/list test.flac\n~/list test.flac/e.wav\n"
-                                              + path ("dangling.wav") + "\n~/nothing.wav",
+                                              + path ("dangling.wav") + "\n~/nothing.wav\n" + path ("pipe.wav")
+                                              + "\n pipe link.flac\n/dev/zero",
                                           folder.get());
 
     EXPECT_EQ (read.files, juce::Array<juce::File> ({ folder.file ("a.wav"), folder.file ("b.wav"), folder.file ("sub/c.mp3"), folder.file ("my music/d.flac"),
                                                       folder.file ("take.wav/inside.wav"), homeFolder.getChildFile ("e.wav") }));
     EXPECT_EQ (read.notFound, lines ({ path ("typo.wav"), "file://" + path ("a.wav"), path ("dangling.wav"), "~/nothing.wav" }));
+
+    // Something is there, but no file to convert.
+    juce::StringArray specialLines;
+    std::vector<platform::FileKind> specialKinds;
+
+    for (auto& special : read.specialFiles)
+    {
+        specialLines.add (special.line);
+        specialKinds.push_back (special.kind);
+    }
+
+    EXPECT_EQ (specialLines, lines ({ path ("pipe.wav"), "pipe link.flac", "/dev/zero" }));
+    EXPECT_EQ (specialKinds, std::vector ({ platform::FileKind::namedPipe, platform::FileKind::namedPipe, platform::FileKind::characterDevice }));
 
     EXPECT_TRUE (readInputListLines ({}, folder.get()).notFound.isEmpty());
     EXPECT_TRUE (homeFolder.deleteRecursively());

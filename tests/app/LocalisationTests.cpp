@@ -103,6 +103,14 @@ const Entry addedEntries[] = {
     { "its output would replace the input", { u8"its output would replace the input", u8"输出文件会替换以下输入文件:", u8"輸出檔案會取代以下輸入檔案:" } },
     { "the result would be larger than a WAV file can hold (4 GiB)", { u8"the result would be larger than a WAV file can hold (4 GiB)", u8"结果会超过 WAV 文件所能容纳的大小 (4 GiB)", u8"結果會超過 WAV 檔案所能容納的大小 (4 GiB)" } },
     { "the temporary file could not be made:", { u8"the temporary file could not be made:", u8"无法创建临时文件:", u8"無法建立暫存檔案:" } },
+
+    // A pipe, a socket or a device named as an input; %1 stands for which of them.
+    { "Not a regular file but %1:", { u8"Not a regular file but %1:", u8"不是普通文件，而是%1:", u8"不是一般檔案，而是%1:" } },
+    { "the input is not a regular file but %1", { u8"the input is not a regular file but %1", u8"输入不是普通文件，而是%1", u8"輸入不是一般檔案，而是%1" } },
+    { "a named pipe (FIFO)", { u8"a named pipe (FIFO)", u8"命名管道 (FIFO)", u8"具名管道 (FIFO)" } },
+    { "a socket", { u8"a socket", u8"套接字", u8"通訊端" } },
+    { "a character device", { u8"a character device", u8"字符设备", u8"字元裝置" } },
+    { "a block device", { u8"a block device", u8"块设备", u8"區塊裝置" } },
 };
 
 struct TableFile

@@ -420,6 +420,39 @@ TEST_F (ContentTest, EveryLineThatNamesNoFileIsToldInTheLog)
                             2000));
 }
 
+// A converter handed a pipe would wait on it without end, and one handed a device read it so.
+TEST_F (ContentTest, APipeOrADeviceIsNeverConvertedButToldAndTheRunGoesOn)
+{
+    const auto music = folder.file ("music");
+    const auto a = music.getChildFile ("a.wav");
+    const auto b = music.getChildFile ("b.wav");
+    const auto pipe = music.getChildFile ("pipe.wav");
+    const auto zero = folder.file ("devices/zero.wav");
+    ASSERT_TRUE (music.createDirectory());
+    ASSERT_TRUE (zero.getParentDirectory().createDirectory());
+    ASSERT_TRUE (makeSine (a, 0.5));
+    ASSERT_TRUE (makeSine (b, 0.5));
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+
+    makeComponent();
+    component->filesDropped ({ music.getFullPathName() }, 0, 0);
+    EXPECT_EQ (inputList().getText(), a.getFullPathName() + "\n" + b.getFullPathName());
+
+    inputList().setText (inputList().getText() + "\n" + pipe.getFullPathName() + "\n" + zero.getFullPathName(), true);
+    convert();
+
+    EXPECT_EQ (logEditor().getText(), "Not a regular file but a named pipe (FIFO): " + pipe.getFullPathName() + "\n\n"
+                                          + "Not a regular file but a character device: " + zero.getFullPathName() + "\n\n"
+                                          + expectedLogOf (a, "Conversion successful") + expectedLogOf (b, "Conversion successful")
+                                          + "\n\nall done!\nYou can check then output files and close this application.");
+    EXPECT_FALSE (getOutputFileFor (pipe).exists());
+    EXPECT_FALSE (getOutputFolderFor (zero).exists());
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return countNotConvertedAlerts (true) == 1; },
+                            2000));
+}
+
 TEST_F (ContentTest, TheLogEditorShowsExactlyTheLogTextAsItGrowsAndIsReplaced)
 {
     makeComponent();

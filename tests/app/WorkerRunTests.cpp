@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <regex>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using app_tests::ContentTest;
 using testing_support::makeSine;
 using testing_support::probeAudio;
@@ -211,6 +214,28 @@ TEST_F (ContentTest, WorkerHonoursAStopThatComesAsItStarts)
     ASSERT_TRUE (app_tests::waitForWorkerToEnd (60000));
     EXPECT_EQ (conversionWorker.workerLog, summaryLine (input));
     EXPECT_TRUE (getOutputFileFor (input).existsAsFile());
+}
+
+TEST_F (ContentTest, WorkerHandsNoPipeNorDeviceToItsConverter)
+{
+    const auto pipe = folder.file ("pipe.wav");
+    const auto zero = folder.file ("zero.flac");
+    const auto good = folder.file ("good.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (makeSine (good, 0.5));
+
+    makeComponent();
+    app_tests::startWorker (*component, { pipe.getFullPathName(), zero.getFullPathName(), good.getFullPathName() });
+    ASSERT_TRUE (app_tests::waitForWorkerToEnd (60000)) << "the worker waits on the pipe";
+
+    EXPECT_EQ (conversionWorker.workerLog, summaryLine (pipe, "Conversion failed: the input is not a regular file but a named pipe (FIFO)")
+                                               + summaryLine (zero, "Conversion failed: the input is not a regular file but a character device")
+                                               + summaryLine (good));
+    EXPECT_EQ (namesIn (getOutputFolderFor (good)), juce::StringArray ({ "good.wav" }));
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return countNotConvertedAlerts (true) == 1; },
+                            5000));
 }
 
 TEST_F (ContentTest, WorkerSummaryIsShownOnceWhenTheLogRefreshComesFirst)

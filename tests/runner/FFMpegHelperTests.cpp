@@ -273,6 +273,36 @@ TEST_F (FFMpegHelperTest, AnOutputFolderThatCannotBeMadeFailsItsItemWithoutStart
     EXPECT_TRUE (runnerRecorder.log.named ("new line").empty()) << "the converter ran";
 }
 
+// The list may change between Start and an item's turn: a pipe in an input's place would hold
+// the converter, and the run, without end.
+TEST_F (FFMpegHelperTest, AnInputThatIsAPipeOrADeviceAtItsTurnFailsWithoutStartingTheConverter)
+{
+    const auto piped = makeInput ("piped.flac", 0.5);
+    const auto linked = makeInput ("linked.flac", 0.5);
+    const auto last = makeInput ("last.flac", 0.5);
+
+    for (auto& input : { piped, linked, last })
+        queue (input, outputFor (input));
+
+    ASSERT_TRUE (piped.deleteFile());
+    ASSERT_EQ (::mkfifo (piped.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (linked.deleteFile());
+    ASSERT_EQ (::symlink ("/dev/zero", linked.getFullPathName().toRawUTF8()), 0);
+
+    runToEnd();
+
+    const auto ends = recorder.log.named ("end item");
+    ASSERT_EQ (ends.size(), 3u);
+    EXPECT_EQ (ends[0].progress.failureReason, "the input is not a regular file but a named pipe (FIFO)");
+    EXPECT_EQ (ends[1].progress.failureReason, "the input is not a regular file but a character device");
+    EXPECT_TRUE (ends[2].progress.converted) << ends[2].progress.failureReason;
+
+    for (auto& end : runnerRecorder.log.named ("end item"))
+        EXPECT_EQ (end.item.started, end.item.inputPath == last.getFullPathName()) << end.item.inputPath;
+
+    EXPECT_EQ (runner_tests::namesIn (outputFor (last).getParentDirectory()), juce::StringArray ({ "last.wav" }));
+}
+
 TEST_F (FFMpegHelperTest, AFullDiskDuringTheRewriteGivesTheSystemsReason)
 {
     // The converter's 2.2 MiB fit on the disk; its rewritten copy does not.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace testing_support
@@ -140,6 +142,27 @@ bool makeSine (const juce::File& output, double seconds, const juce::StringArray
     arguments.add (output.getFullPathName());
 
     return runProgram (arguments) == 0 && output.existsAsFile();
+}
+
+bool makeSocketFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    sockaddr_un address {};
+
+    if (path.size() >= sizeof (address.sun_path))
+        return false;
+
+    address.sun_family = AF_UNIX;
+    std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+
+    const auto socket = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+    if (socket < 0)
+        return false;
+
+    const auto bound = ::bind (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    ::close (socket);
+    return bound;
 }
 
 AudioFacts probeAudio (const juce::File& file)

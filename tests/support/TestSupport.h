@@ -36,6 +36,11 @@ int runProgram (const juce::StringArray& arguments, juce::String* output = nullp
 */
 bool makeSine (const juce::File& output, double seconds, const juce::StringArray& outputOptions = {}, int sampleRate = 44100, int channels = 2);
 
+/** Makes a Unix domain socket under the name, which stays on disk, as a running service leaves
+    one; true when it is there. Nothing listens on it.
+*/
+bool makeSocketFile (const juce::File& file);
+
 /** What ffprobe says about the first audio stream of a file. */
 struct AudioFacts
 {
