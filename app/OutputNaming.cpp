@@ -12,5 +12,7 @@ juce::File getOutputFileFor (const juce::File& input)
     const auto lastDot = path.lastIndexOfChar ('.');
     const auto name = lastDot > nameStart ? path.substring (nameStart, lastDot) : path.substring (nameStart);
 
-    return getOutputFolderFor (input).getChildFile (name + ".wav");
+    // Not getChildFile, which takes a name such as "~take" for a user's home folder.
+    return juce::File::createFileWithoutCheckingPath (juce::File::addTrailingSeparator (getOutputFolderFor (input).getFullPathName())
+                                                      + name + ".wav");
 }

@@ -33,6 +33,8 @@ TEST (OutputNaming, OutputGoesIntoKivWavBesideTheInput)
         { "/music/.intro", "/music/KIV_Wav/.intro.wav" },
         { "/music/song.wav", "/music/KIV_Wav/song.wav" },
         { "/music/KIV_Wav/song.wav", "/music/KIV_Wav/KIV_Wav/song.wav" },
+        { "/music/~take.flac", "/music/KIV_Wav/~take.wav" }, // no home folder of a user "take"
+        { "/music/~", "/music/KIV_Wav/~.wav" },
     };
 
     for (const auto& c : cases)
