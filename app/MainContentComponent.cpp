@@ -619,7 +619,7 @@ void MainContentComponent::post (std::function<void (MainContentComponent&)> cha
             change (*component);
     };
 
-    juce::Timer::callAfterDelay (1, std::move (guardedChange));
+    postedChanges.post (std::move (guardedChange));
 }
 
 void MainContentComponent::showProgressText (const juce::String& text)

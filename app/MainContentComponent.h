@@ -3,6 +3,7 @@
 #include "app/ClipboardTextEditor.h"
 #include "app/LogRefreshPacing.h"
 #include "app/OptionsDocument.h"
+#include "app/PostedCalls.h"
 #include "platform/ChildProcess.h"
 #include "platform/TextClipboard.h"
 #include "runner/FFMpegHelper.h"
@@ -128,7 +129,7 @@ private:
     [[nodiscard]] juce::Label* getLabelOfGroup (const juce::String& group) const noexcept;
 
     /** Runs a change on the message thread in 1 ms, under the message manager's lock, and only
-        if the component still exists then.
+        if the component still exists then; one that has not run when it goes is discarded.
     */
     void post (std::function<void (MainContentComponent&)> change);
 
@@ -156,6 +157,7 @@ private:
 
     // Taken once on the message thread, copied into every posted change.
     juce::Component::SafePointer<MainContentComponent> safeThis;
+    PostedCalls postedChanges; // posted by the runner and the worker, which end before it goes
 
     std::unique_ptr<juce::TextButton> startButton;
     std::unique_ptr<ClipboardTextEditor> logEditor;

@@ -15,11 +15,6 @@ juce::LookAndFeel_V4::ColourScheme makeLightColourScheme()
              0xffa9a9a9, 0xffffffff, 0xff42a2c8, 0xff000000 };
 }
 
-void reportDisplayLost() noexcept
-{
-    ForcedQuit::report (ForcedQuit::displayLost);
-}
-
 } // namespace
 
 //==============================================================================
@@ -30,10 +25,8 @@ MeltrowApplication::MeltrowApplication()
 
 MeltrowApplication::~MeltrowApplication()
 {
-    x11EventQueueWaker.reset();
-    mainWindow.reset();
-    quitSignals.reset();
-    releaseEndings();
+    // The framework shuts the application down before it deletes it; a test may not.
+    shutdown();
 
     // The framework must not keep pointing at a look-and-feel that is about to go.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -53,11 +46,12 @@ void MeltrowApplication::initialise (const juce::String&)
     std::signal (SIGXFSZ, SIG_IGN);
     std::signal (SIGPIPE, SIG_IGN);
 
-    // A lost display or a signal that would end the process stop the run as Stop does, remove
-    // its hidden files, and end the program within seconds.
-    forcedQuit = std::make_unique<ForcedQuit>();
-    endingSignals = std::make_unique<EndingSignals>();
-    x11ConnectionLoss = std::make_unique<platform::X11ConnectionLoss> (reportDisplayLost);
+    // A terminal's Ctrl+C and Ctrl+\, its hang-up when it is closed, and a session's or service
+    // manager's SIGTERM are this platform's quit requests; they pass the quit guard like every
+    // other way of quitting. A lost display or a signal that would end the process stop the run
+    // as Stop does, remove its hidden files, and end the program within seconds.
+    programEnd = std::make_unique<ProgramEnd> ([this]
+                                               { systemRequestedQuit(); });
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     setUpLocalisation (lookAndFeel);
@@ -66,38 +60,24 @@ void MeltrowApplication::initialise (const juce::String&)
     x11EventQueueWaker = std::make_unique<platform::X11EventQueueWaker>();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
-
-    // A terminal's Ctrl+C and Ctrl+\, its hang-up when it is closed, and a session's or service
-    // manager's SIGTERM are this platform's quit requests; they pass the quit guard like every
-    // other way of quitting.
-    quitSignals = std::make_unique<QuitSignals> ([this]
-                                                 { systemRequestedQuit(); });
 }
 
 void MeltrowApplication::shutdown()
 {
     x11EventQueueWaker.reset();
 
-    // A quit request that comes while a forced quit stops the run waits unread, rather than
-    // ending the program in the middle of it.
+    // The content stops the run and saves the settings. A signal that comes meanwhile changes
+    // nothing: a quit request is past, an ending signal's end comes next.
     mainWindow.reset();
-    quitSignals.reset();
-    releaseEndings();
-}
 
-void MeltrowApplication::releaseEndings()
-{
-    // From here a signal ends the program at once, with the run already stopped.
-    x11ConnectionLoss.reset();
-    endingSignals.reset();
-
-    if (forcedQuit == nullptr)
+    if (programEnd == nullptr)
         return;
 
-    if (const auto status = forcedQuit->finish(); status != 0)
+    if (const auto status = programEnd->finish(); status != 0)
         setApplicationReturnValue (status);
 
-    forcedQuit.reset();
+    // From here a signal ends the program at once, with the run already stopped.
+    programEnd.reset();
 }
 
 void MeltrowApplication::anotherInstanceStarted (const juce::String&)

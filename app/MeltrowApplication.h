@@ -1,9 +1,6 @@
 #pragma once
 
-#include "app/EndingSignals.h"
-#include "app/ForcedQuit.h"
-#include "app/QuitSignals.h"
-#include "platform/X11ConnectionLoss.h"
+#include "app/ProgramEnd.h"
 #include "platform/X11EventQueueWaker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +9,7 @@ class MainContentComponent;
 
 /** The converter application: installs the look-and-feel and the translations, shows the main
     window, and lets no quit path end the program while a conversion runs. Only a lost display
-    or a signal that would end the process end it then, after stopping the run (ForcedQuit).
+    or a signal that would end the process end it then, after stopping the run (ProgramEnd).
 */
 class MeltrowApplication : public juce::JUCEApplication
 {
@@ -53,15 +50,9 @@ public:
     [[nodiscard]] MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
-    /** After the main window has gone: the program's end as a forced quit's cause says. */
-    void releaseEndings();
-
     juce::LookAndFeel_V4 lookAndFeel;
-    std::unique_ptr<ForcedQuit> forcedQuit;
-    std::unique_ptr<EndingSignals> endingSignals;
-    std::unique_ptr<platform::X11ConnectionLoss> x11ConnectionLoss;
+    std::unique_ptr<ProgramEnd> programEnd;
     std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<platform::X11EventQueueWaker> x11EventQueueWaker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeltrowApplication)

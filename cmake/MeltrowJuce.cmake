@@ -46,6 +46,8 @@ function (meltrow_patch_juce_module module)
     set_property (TARGET ${module} PROPERTY INTERFACE_SOURCES "${patched_sources}")
 endfunction()
 
+meltrow_patch_juce_module (juce_events
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-event-loop-nested-dispatch.patch")
 meltrow_patch_juce_module (juce_gui_basics
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce-texteditor-visible-highlight.patch")
 

@@ -4,7 +4,7 @@
 # test under ctest fails on it. GCC leaves float-to-int overflow out of "undefined".
 #
 # -DMELTROW_SANITIZE_THREAD=ON builds with ThreadSanitizer instead; it cannot be combined with
-# AddressSanitizer. In the test programs its first report ends them too (their default options).
+# AddressSanitizer. Its first report ends the program too (the default options below).
 if (MELTROW_SANITIZE AND MELTROW_SANITIZE_THREAD)
     message (FATAL_ERROR "MELTROW_SANITIZE and MELTROW_SANITIZE_THREAD cannot be combined")
 endif()
@@ -20,3 +20,11 @@ if (MELTROW_SANITIZE_THREAD)
     add_compile_options (${MELTROW_SANITIZER_FLAGS} -fno-omit-frame-pointer)
     add_link_options (${MELTROW_SANITIZER_FLAGS})
 endif()
+
+# The runtime's default options, built into each program of a sanitizer build.
+function (meltrow_add_sanitizer_options target)
+    if (MELTROW_SANITIZE OR MELTROW_SANITIZE_THREAD)
+        # In the program itself: the sanitizer runtime would never pull it out of a library.
+        target_sources (${target} PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SanitizerOptions.cpp")
+    endif()
+endfunction()

@@ -6,6 +6,12 @@
 
 #include <atomic>
 
+// The connection's internal lock (LockDisplay), which only Xlib's internal header declares. Last:
+// it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace platform
 {
 
@@ -17,7 +23,8 @@ namespace
 std::atomic<X11ConnectionLoss::Reaction> currentReaction { nullptr };
 std::atomic<bool> lossNoted { false };
 
-// Giving the lock back below can make Xlib find the broken connection again on this thread.
+// Taking the internal lock back below runs Xlib's bookkeeping of ids and sequence numbers, which
+// could meet the broken connection again on this thread: that must not come back here without end.
 thread_local bool handlingLoss = false;
 
 int onInputOutputError (Display*)
@@ -27,24 +34,27 @@ int onInputOutputError (Display*)
     return 0;
 }
 
+// libX11 (1.8.4, Debian 12's) comes here from _XIOError, which takes the connection's user lock
+// (XLockDisplay's, so that other threads wait while exit runs) and gives back the internal lock
+// that the failing call holds. With no exit coming, that call goes on once this returns and
+// gives the internal lock back itself, as at the end of every call: it must be held again by
+// then, or a lock held by nobody (or by another thread) would be released. And the user lock
+// must go back, or every other thread's next call on the connection would wait for it forever.
 void onConnectionBroken (Display* display, void*)
 {
     if (handlingLoss)
         return;
 
-    handlingLoss = true;
+    const juce::ScopedValueSetter<bool> handling (handlingLoss, true);
 
-    // Xlib takes the connection's user lock to keep other threads out while exit runs; with no
-    // exit coming, their next call on the connection would wait for it forever.
     XUnlockDisplay (display);
 
-    handlingLoss = false;
+    // Between the two: the reaction runs with neither lock held.
+    if (! lossNoted.exchange (true))
+        if (const auto reaction = currentReaction.load())
+            reaction();
 
-    if (lossNoted.exchange (true))
-        return;
-
-    if (const auto reaction = currentReaction.load())
-        reaction();
+    LockDisplay (display);
 }
 
 } // namespace

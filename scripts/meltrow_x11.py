@@ -5,6 +5,7 @@ Needs the Debian package python3-xlib (run with /usr/bin/python3)."""
 
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -29,6 +30,10 @@ REAL_TIME_CONFIG = (
     '"bit":{"default":0,"value":[{"text":"16","code":"-acodec pcm_s16le"}],"suffix":"bit"},'
     '"channel":{"default":0,"value":[{"text":"mono","code":"-ac 1","value":1}],"suffix":""}}'
 )
+
+# The first line of a report of AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer or
+# ThreadSanitizer in a sanitizer build's standard error.
+SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|: runtime error: |WARNING: ThreadSanitizer")
 
 # Where the content component puts its widgets in an 800 x 650 window.
 INPUT_LIST_AT = (400, 150)
@@ -163,9 +168,15 @@ class SelectionAsker:
             select.select([self.display], [], [], left)
 
 
+class SanitizerReport(AssertionError):
+    """A sanitizer found a fault in the program: the same exit status as a lost display (1) or
+    none at all (ThreadSanitizer goes on), so only its standard error tells."""
+
+
 class Meltrow:
     """One running Meltrow with its own HOME and TMPDIR below root_folder. Used in a with block,
-    it is killed if still running, and root_folder removed, when the block ends."""
+    it is killed if still running, and root_folder removed, when the block ends; the block then
+    fails with SanitizerReport when the program's standard error holds a sanitizer's report."""
 
     def __init__(self, program, root_folder, language="en_US.UTF-8"):
         self.root_folder = root_folder
@@ -185,6 +196,7 @@ class Meltrow:
         environment.pop("XDG_CACHE_HOME", None)
         self.program = program
         self.environment = environment
+        self.error_output = os.path.join(root_folder, "meltrow-stderr.txt")
         self.process = None
         self.window = None
         self.terminal = None
@@ -200,17 +212,19 @@ class Meltrow:
 
     def start(self, in_terminal=False):
         """Starts the program; in_terminal: as from a shell in a terminal of its own (a pseudo
-        terminal), whose keys and hang-up reach it as they do from a real one."""
-        if in_terminal:
-            self.terminal, child_end = os.openpty()
-            # A session of its own whose controlling terminal is this one (setsid comes first).
-            self.process = subprocess.Popen([self.program], env=self.environment, stdin=child_end,
-                                            stdout=child_end, stderr=child_end, start_new_session=True,
-                                            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
-            os.close(child_end)
-        else:
-            self.process = subprocess.Popen([self.program], env=self.environment, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
+        terminal), whose keys and hang-up reach it as they do from a real one. Its standard
+        error goes to a file, which sanitizer_report() reads."""
+        with open(self.error_output, "ab") as error_output:
+            if in_terminal:
+                self.terminal, child_end = os.openpty()
+                # A session of its own whose controlling terminal is this one (setsid comes first).
+                self.process = subprocess.Popen([self.program], env=self.environment, stdin=child_end,
+                                                stdout=child_end, stderr=error_output, start_new_session=True,
+                                                preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+                os.close(child_end)
+            else:
+                self.process = subprocess.Popen([self.program], env=self.environment, stdout=subprocess.DEVNULL,
+                                                stderr=error_output)
         if wait_for(self.main_window, 30) is None:
             raise RuntimeError("Meltrow showed no window")
         # The window is made again when it takes the native title bar; take the one that stays.
@@ -418,6 +432,16 @@ class Meltrow:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
 
+    def sanitizer_report(self):
+        """The program's standard error from a sanitizer's first report on, or "" when there is none."""
+        try:
+            with open(self.error_output, "rb") as f:
+                text = f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+        found = SANITIZER_REPORT.search(text)
+        return text[text.rfind("\n", 0, found.start()) + 1:] if found else ""
+
     def __enter__(self):
         return self
 
@@ -425,4 +449,8 @@ class Meltrow:
         self.stop()
         if self.terminal is not None:
             os.close(self.terminal)
+        report = self.sanitizer_report()
         shutil.rmtree(self.root_folder, ignore_errors=True)
+        if report:
+            print("FAIL the program's standard error holds a sanitizer's report:\n" + report, flush=True)
+            raise SanitizerReport(report.splitlines()[0])

@@ -10,6 +10,11 @@
 // After GoogleTest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
+// For the connection's internal lock, which every Xlib call holds while it runs (LockDisplay).
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace
 {
 
@@ -37,7 +42,57 @@ bool waitFor (Condition condition)
     return true;
 }
 
+/** Another thread that works on the broken connection: it takes the lock that every Xlib call
+    holds, and keeps it a while.
+*/
+struct OtherThreadOnTheConnection
+{
+    static inline Display* display = nullptr;
+    static inline std::atomic<bool> holds { false };
+    static inline std::atomic<bool> done { false };
+    static inline std::thread thread;
+
+    static void startAndWaitUntilItHoldsTheLock() noexcept
+    {
+        thread = std::thread ([]
+                              {
+                                  LockDisplay (display);
+                                  holds = true;
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                                  done = true;
+                                  UnlockDisplay (display); });
+
+        waitFor ([]
+                 { return holds.load(); });
+    }
+};
+
 } // namespace
+
+TEST (X11ConnectionLoss, TheBreakLeavesTheLockOfAnotherThreadOnTheConnectionToIt)
+{
+    testing_support::OwnXServer server;
+    ASSERT_TRUE (server.getName().isNotEmpty());
+
+    using Other = OtherThreadOnTheConnection;
+    Other::display = XOpenDisplay (server.getName().toRawUTF8());
+    ASSERT_NE (Other::display, nullptr);
+
+    // The break is found by the call below, which ends by giving back the lock it holds. Other
+    // threads get in during the break's handling: the one that does must keep the lock until
+    // it lets go, and the call can only end after that.
+    platform::X11ConnectionLoss loss (Other::startAndWaitUntilItHoldsTheLock);
+    platform::X11ConnectionLoss::watch (Other::display);
+    XSync (Other::display, False);
+    server.end();
+    XSync (Other::display, False);
+
+    EXPECT_TRUE (loss.hasHappened());
+    EXPECT_TRUE (Other::done.load()) << "the call ended while the other thread held the connection";
+
+    Other::thread.join();
+    XCloseDisplay (Other::display);
+}
 
 TEST (X11ConnectionLoss, TheBreakOfWatchedConnectionsIsReportedOnceAndTheProgramGoesOn)
 {
