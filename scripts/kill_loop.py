@@ -10,8 +10,9 @@ the program never made, some named like its hidden files. Each round:
 1. starts the program on this display in a process group of its own, pastes the list (in an order
    of the round's own) and presses Start;
 2. kills the whole group with SIGKILL, after a random delay or, in some rounds, at a random moment
-   of song.flac's rewrite (timed by a new hidden file that appears in KIV_Wav once its converter
-   has ended: no file name is assumed);
+   of song.flac's rewrite: the first new hidden file in KIV_Wav once its converter has ended is the
+   rewrite's, which is killed when it holds a random part of what the converter wrote (no file name
+   is assumed);
 3. starts the program again on the same list, in another order, and lets the run finish, then
    closes its window.
 
@@ -223,6 +224,14 @@ class Watcher:
         inside = [argument for argument in self.ended or [] if argument.startswith(self.folder + os.sep)]
         return inside[0] if inside else None
 
+    def rewrite_share(self):
+        """How much of the converter's file the rewrite's file holds: 1 once either has gone."""
+        try:
+            return (os.path.getsize(os.path.join(self.folder, self.rewrite_file))
+                    / max(1, os.path.getsize(self.converter_output())))
+        except (OSError, TypeError):
+            return 1.0
+
     def is_song_rewrite(self):
         return self.ended is not None and self.song in self.ended and self.rewrite_seen_at is not None
 
@@ -340,12 +349,12 @@ class Loop:
         app = self.start(f"round-{number}-killed", order)
         try:
             watcher = Watcher(app, self.kiv, self.song, self.verbose)
-            # Within what full runs took so far (the median: their times vary), so that few kills
-            # come once the rewrite or the run is over.
             if in_rewrite:
-                # A moment of song.flac's rewrite, from when its temporary file appears.
-                delay = self.rng.uniform(0.0, 0.8 * statistics.median(self.rewrite_seconds or [0.3]))
+                # A moment of song.flac's rewrite: once its temporary file has grown to a random
+                # part of what the converter wrote, which it copies.
+                share = self.rng.uniform(0.0, 0.98)
             else:
+                # Within what full runs took so far (the median: their times vary).
                 delay = self.rng.uniform(0.0, 0.9 * statistics.median(self.run_seconds or [8.0]))
             app.click(START_AT)
             started = time.monotonic()
@@ -355,7 +364,7 @@ class Loop:
                 now = time.monotonic()
                 if not in_rewrite and now >= started + delay:
                     break
-                if in_rewrite and watcher.is_song_rewrite() and now >= watcher.rewrite_seen_at + delay:
+                if in_rewrite and watcher.is_song_rewrite() and watcher.rewrite_share() >= share:
                     break
                 if in_rewrite and watcher.song_ended_at is not None and now >= watcher.song_ended_at + 10:
                     break  # no rewrite was seen: the kill falls elsewhere
@@ -371,7 +380,7 @@ class Loop:
         finally:
             app.close()
         self.check_errors(f"round {number}, killed", app.error_file)
-        timing = (f"{delay:.3f} s into song.flac's rewrite" if in_rewrite else f"{delay:.2f} s after Start")
+        timing = (f"at {100 * share:.0f}% of song.flac's rewrite" if in_rewrite else f"{delay:.2f} s after Start")
         return phase, timing
 
     def full_run(self, number, order):
