@@ -2,8 +2,8 @@
 # Kills the real Meltrow program with SIGKILL at random moments of its conversions and WAV
 # rewrites, round after round, each time followed by a full run of the same list, and checks that
 # every output is exact or absent, that the user's files stay as they were and that no process is
-# left (see scripts/kill_loop.py). Runs on a virtual display of its own; 50 rounds take about
-# 20 minutes. Not part of the test suite.
+# left (see scripts/kill_loop.py). Runs on a virtual display of its own; 60 rounds took 14 minutes
+# on a shared 8-core machine. Not part of the test suite.
 # Usage: scripts/kill-loop.sh <Meltrow program> [rounds, default 50] [--seed N] [--song-seconds S] [--keep] [--verbose]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
