@@ -53,7 +53,7 @@ TEST_F (ContentTest, WorkerConvertsItsListWithoutReplacingAnOutputAndStops)
 
     // The worker pauses after each input until told to go on: the progress line keeps showing
     // that input's text until the test has seen it, however slow the machine.
-    const juce::ScopedValueSetter<int> pauseAfterEachInput (conversionWorker.waitMilliseconds, 60000);
+    const juce::ScopedValueSetter<int> pauseAfterEachInput (conversionWorker.waitMilliseconds, runTimeoutMs);
 
     makeComponent();
     app_tests::startWorker (*component, { skipped.getFullPathName(), good.getFullPathName(), good.getFullPathName().toUpperCase(),
@@ -67,7 +67,7 @@ TEST_F (ContentTest, WorkerConvertsItsListWithoutReplacingAnOutputAndStops)
                           {
                               progressSeen.addIfNotAlreadyThere (progressText());
                               return isWanted (progressText()); },
-                          60000);
+                          runTimeoutMs);
     };
     const auto isTextOf = [] (const juce::File& input)
     {
@@ -138,7 +138,7 @@ TEST_F (ContentTest, WorkerEndsBeforeItsOwnerGoes)
     app_tests::startWorker (*component, { input.getFullPathName(), folder.file ("next.wav").getFullPathName() });
     ASSERT_TRUE (pumpUntil ([this]
                             { return progressText().contains ("@"); },
-                            20000));
+                            runTimeoutMs));
 
     // The worker's last look at the log editor waits for the message thread, which is busy here
     // destroying its owner: that wait must give way.
@@ -181,7 +181,7 @@ TEST_F (ContentTest, WorkerAskedToExitKillsItsConverterAndEndsInTime)
         app_tests::startWorker (*worker, *component, { input.getFullPathName() });
         ASSERT_TRUE (pumpUntil ([this]
                                 { return progressText().contains ("@"); },
-                                20000))
+                                runTimeoutMs))
             << name;
         ASSERT_TRUE (partial.existsAsFile()) << name;
 
