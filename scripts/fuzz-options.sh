@@ -18,9 +18,11 @@ printf '%s' "$small" > "$corpus/seed-small.json"
 printf '%s' "$small" | sed 's/"default":1/"default":"1"/; s/"value":1}/"value":"1"}/; s/\[{"text":"16"/[{"text":24},{"text":"16"/' > "$corpus/seed-types.json"
 
 cd "$findings"
+# The fuzzer makes JUCE widgets, and JUCE's GUI connects to an X display as it starts: a virtual
+# one of this run's own (Xvfb), so that no other display is needed, nor one that may end under it.
 # Undefined behaviour counts as a finding, except RapidJSON's own harmless one.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$top/fuzz/options-ubsan.supp"
 # -rss_limit_mb keeps a run that loads too much from passing; -timeout catches hangs.
-"$build/fuzz/meltrow_fuzz_options" "$corpus" -dict="$top/fuzz/options.dict" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$build/fuzz/meltrow_fuzz_options" "$corpus" -dict="$top/fuzz/options.dict" \
     -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
     -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/"

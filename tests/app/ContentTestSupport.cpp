@@ -152,6 +152,14 @@ void startWorker (HID_Write_Thread& worker, MainContentComponent& owner, const j
     worker.startThread();
 }
 
+bool makeHourLongInput (const juce::File& file)
+{
+    return testing_support::runProgram ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono",
+                                          "-t", "3600", "-acodec", "flac", file.getFullPathName() })
+               == 0
+           && file.existsAsFile();
+}
+
 bool waitForWorkerToEnd (int timeoutMs)
 {
     return testing_support::pumpUntil ([]

@@ -94,6 +94,11 @@ protected:
 void startWorker (MainContentComponent& owner, const juce::StringArray& inputs);
 void startWorker (HID_Write_Thread& worker, MainContentComponent& owner, const juce::StringArray& inputs);
 
+/** An hour of silence in FLAC (650 kB, made in half a second). Converted at the pace of real
+    time, it outlasts any test, which ends that conversion itself.
+*/
+bool makeHourLongInput (const juce::File& file);
+
 /** Runs the message loop until the worker's thread has ended. */
 bool waitForWorkerToEnd (int timeoutMs);
 

@@ -110,17 +110,17 @@ protected:
     MainContentComponent* content = nullptr;
 };
 
-/** The same, with a long input to convert at the pace of real time. */
+/** The same, with an input that converts at the pace of real time until the test stops it. */
 class QuitGuardTest : public ApplicationTest
 {
 protected:
     void SetUp() override
     {
         ApplicationTest::SetUp();
-        ASSERT_TRUE (makeSine (input, 30.0));
+        ASSERT_TRUE (app_tests::makeHourLongInput (input));
     }
 
-    const juce::File input = folder.file ("long.wav");
+    const juce::File input = folder.file ("long.flac");
 };
 
 } // namespace

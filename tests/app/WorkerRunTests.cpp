@@ -3,7 +3,6 @@
 #include "app/HID_Write_Thread.h"
 #include "app/OutputNaming.h"
 
-#include <algorithm>
 #include <regex>
 
 #include <sys/stat.h>
@@ -43,16 +42,21 @@ TEST_F (ContentTest, WorkerConvertsItsListWithoutReplacingAnOutputAndStops)
     const auto skipped = folder.file ("skipped.wav");
     const auto good = folder.file ("good.wav");
     const auto corrupt = folder.file ("corrupt.mp3");
-    const auto longInput = folder.file ("long.wav");
+    const auto longInput = folder.file ("long.flac");
     const auto notReached = folder.file ("later.wav");
     const auto outputFolder = getOutputFolderFor (good);
 
-    for (const auto& [input, seconds] : { std::pair (skipped, 0.2), std::pair (good, 1.0), std::pair (longInput, 60.0), std::pair (notReached, 0.2) })
+    for (const auto& [input, seconds] : { std::pair (skipped, 0.2), std::pair (good, 1.0), std::pair (notReached, 0.2) })
         ASSERT_TRUE (makeSine (input, seconds));
 
+    ASSERT_TRUE (app_tests::makeHourLongInput (longInput));
     ASSERT_TRUE (corrupt.replaceWithText ("not audio at all"));
     ASSERT_TRUE (outputFolder.createDirectory());
     ASSERT_TRUE (getOutputFileFor (skipped).replaceWithText ("an earlier output"));
+
+    // The worker pauses after each input until told to go on: the progress line keeps showing
+    // that input's text until the test has seen it, however slow the machine.
+    const juce::ScopedValueSetter<int> pauseAfterEachInput (conversionWorker.waitMilliseconds, runTimeoutMs);
 
     makeComponent();
     app_tests::startWorker (*component, { skipped.getFullPathName(), good.getFullPathName(), good.getFullPathName().toUpperCase(),
@@ -60,26 +64,43 @@ TEST_F (ContentTest, WorkerConvertsItsListWithoutReplacingAnOutputAndStops)
 
     // Every text the progress line shows, until the long input reports its progress.
     juce::StringArray progressSeen;
-    const auto longReport = "Converting:" + longInput.getFullPathName() + "@";
-    ASSERT_TRUE (pumpUntil ([&]
-                            {
-                                progressSeen.addIfNotAlreadyThere (progressText());
-                                return progressText().startsWith (longReport) && logEditor().getText().contains ("size="); },
-                            60000))
-        << progressSeen.joinIntoString ("\n");
+    const auto waitForProgress = [&] (const std::function<bool (const juce::String&)>& isWanted)
+    {
+        return pumpUntil ([&]
+                          {
+                              progressSeen.addIfNotAlreadyThere (progressText());
+                              return isWanted (progressText()); },
+                          runTimeoutMs);
+    };
+    const auto isTextOf = [] (const juce::File& input)
+    {
+        return [input] (const juce::String& text)
+        { return text.startsWith ("Converting:" + input.getFullPathName()); };
+    };
+
+    // The skipped input shows nothing.
+    conversionWorker.notify();
 
     // Skipped inputs count: the good one is number 2 of 5 distinct paths.
-    // Its first text may be replaced by its progress before it is seen on a loaded machine.
-    const auto goodIsNumberTwo = std::any_of (progressSeen.begin(), progressSeen.end(), [&good] (const juce::String& text)
-                                              { return text.startsWith ("Converting:" + good.getFullPathName()) && text.endsWith (" 2/5"); });
-    EXPECT_TRUE (goodIsNumberTwo) << progressSeen.joinIntoString ("\n");
+    ASSERT_TRUE (waitForProgress (isTextOf (good))) << progressSeen.joinIntoString ("\n");
+    EXPECT_TRUE (progressText().endsWith (" 2/5")) << progressText();
+    conversionWorker.notify();
+
+    ASSERT_TRUE (waitForProgress (isTextOf (corrupt))) << progressSeen.joinIntoString ("\n");
+    conversionWorker.notify();
+
+    const auto longReport = "Converting:" + longInput.getFullPathName() + "@";
+    ASSERT_TRUE (waitForProgress ([&] (const juce::String& text)
+                                  { return text.startsWith (longReport) && logEditor().getText().contains ("size="); }))
+        << progressSeen.joinIntoString ("\n");
+
     EXPECT_TRUE (std::regex_search (progressText().toStdString(), std::regex (R"(@[0-9]+\.[0-9]% 4/5$)"))) << progressText();
 
     // The long input's own output since it started: its header, and its progress reports
     // replacing each other on the last line.
     const auto log = logEditor().getText();
-    EXPECT_TRUE (log.contains ("Input #0, wav, from '" + longInput.getFullPathName() + "'")) << log;
-    EXPECT_TRUE (log.contains ("  Duration: 00:01:00.00, ")) << log;
+    EXPECT_TRUE (log.contains ("Input #0, flac, from '" + longInput.getFullPathName() + "'")) << log;
+    EXPECT_TRUE (log.contains ("  Duration: 01:00:00.00, ")) << log;
     EXPECT_FALSE (log.contains (good.getFullPathName())) << log;
     EXPECT_EQ (log.indexOf ("size="), log.lastIndexOf ("size=")) << log;
 
@@ -113,14 +134,14 @@ TEST_F (ContentTest, WorkerConvertsItsListWithoutReplacingAnOutputAndStops)
 TEST_F (ContentTest, WorkerEndsBeforeItsOwnerGoes)
 {
     writeRealTimeConfig();
-    const auto input = folder.file ("long.wav");
-    ASSERT_TRUE (makeSine (input, 30.0));
+    const auto input = folder.file ("long.flac");
+    ASSERT_TRUE (app_tests::makeHourLongInput (input));
 
     makeComponent();
     app_tests::startWorker (*component, { input.getFullPathName(), folder.file ("next.wav").getFullPathName() });
     ASSERT_TRUE (pumpUntil ([this]
                             { return progressText().contains ("@"); },
-                            20000));
+                            runTimeoutMs));
 
     // The worker's last look at the log editor waits for the message thread, which is busy here
     // destroying its owner: that wait must give way.
@@ -143,8 +164,8 @@ TEST_F (ContentTest, WorkerEndsBeforeItsOwnerGoes)
 TEST_F (ContentTest, WorkerAskedToExitKillsItsConverterAndEndsInTime)
 {
     writeRealTimeConfig();
-    const auto input = folder.file ("long.wav");
-    ASSERT_TRUE (makeSine (input, 60.0));
+    const auto input = folder.file ("long.flac");
+    ASSERT_TRUE (app_tests::makeHourLongInput (input));
     const auto partial = getOutputFolderFor (input).getChildFile (".long.wav");
 
     makeComponent();
@@ -163,7 +184,7 @@ TEST_F (ContentTest, WorkerAskedToExitKillsItsConverterAndEndsInTime)
         app_tests::startWorker (*worker, *component, { input.getFullPathName() });
         ASSERT_TRUE (pumpUntil ([this]
                                 { return progressText().contains ("@"); },
-                                20000))
+                                runTimeoutMs))
             << name;
         ASSERT_TRUE (partial.existsAsFile()) << name;
 
