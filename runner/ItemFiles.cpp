@@ -9,7 +9,10 @@
 
 namespace
 {
-const juce::String partialSuffix (".partial.wav");
+// No output (they all end in ".wav") and no name a dropped folder lists as audio ends so: the
+// hidden files of one output never take the name of another output, in this instance or another.
+const juce::String partialSuffix (".partial");
+const juce::String temporarySuffix (".rewrite");
 
 juce::String hiddenStem (const juce::File& output)
 {
@@ -36,7 +39,7 @@ bool ItemFiles::isItemFileName (const juce::File& output, const juce::String& na
     const auto folder = output.getParentDirectory();
 
     return platform::isExclusiveFileName (folder, name, hiddenStem (output), partialSuffix)
-           || platform::isExclusiveFileName (folder, name, hiddenStem (output), {});
+           || platform::isExclusiveFileName (folder, name, hiddenStem (output), temporarySuffix);
 }
 
 int ItemFiles::makePartialFile (const juce::File& output)
@@ -46,7 +49,7 @@ int ItemFiles::makePartialFile (const juce::File& output)
 
 int ItemFiles::makeTemporaryFile (const juce::File& output)
 {
-    return make (temporary, output, {}, false);
+    return make (temporary, output, temporarySuffix, false);
 }
 
 int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String& suffix, bool removeLeftovers)

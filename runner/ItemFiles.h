@@ -9,7 +9,8 @@
     the rewrite's temporary file. Both are made here, exclusively, so that neither can ever be
     a file that was there before (an earlier output, an input, anyone's file); and they are the
     only files an item's clean-up removes. Their names fit the file system however long the
-    output's own name is.
+    output's own name is, and never end as an output's name or an audio file's does, so that
+    they can never be the output of another input, nor be listed as one.
 
     While they exist, each is held locked (flock) and listed in a record beside them
     (ItemFilesRecord), which is locked too: when this program is killed, the locks go with it,
@@ -25,7 +26,7 @@ public:
     ~ItemFiles();
 
     /** Where the converter's partial file goes when that name is free: "." + the output's name
-        + ".partial.wav" (the converter picks the format by the ending), cut short to fit.
+        + ".partial", cut short to fit. The converter is told the format, as the name does not.
     */
     [[nodiscard]] static juce::File getPreferredPartialFile (const juce::File& output);
 
@@ -36,7 +37,7 @@ public:
     [[nodiscard]] int makePartialFile (const juce::File& output);
 
     /** Makes the (empty) temporary file of the rewrite beside the output: "." + the output's
-        name when that is free. 0, or the errno of the failure.
+        name + ".rewrite" when that is free. 0, or the errno of the failure.
     */
     [[nodiscard]] int makeTemporaryFile (const juce::File& output);
 

@@ -263,9 +263,9 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
     } cases[] = {
         { "a killed conversion's files", { { Maker::killedInstance, "x.wav" } }, {} },
         { "a killed conversion's files, of a long output name", { { Maker::killedInstance, longOutput } }, {} },
-        { "the user's own under a long output's partial name, beside a killed conversion's with random letters",
+        { "the user's own under a long output's partial name, which is no audio name, beside a killed conversion's with random letters",
           { { Maker::userFile, longPartial }, { Maker::killedInstance, longOutput } },
-          { longPartial } },
+          {} },
         { "the files of a conversion under way", { { Maker::runningInstance, "x.wav" } }, {} },
         { "the user's own hidden files", { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::userFile, ".x.wav" } }, { ".x.wav", ".x.wav.partial.wav" } },
         { "the user's own beside a killed conversion's, which have random letters then",

@@ -74,14 +74,14 @@ TEST_F (FFMpegHelperTest, ConvertsEveryItemAndReportsItInOrder)
     }
 
     // The command line as it is shown, and the arguments the converter really gets: every line
-    // tagged with its level, and a hidden partial file that still ends in ".wav".
-    EXPECT_EQ (partialFileOf (outputFor (first)).getFileName(), ".first.wav.partial.wav");
+    // tagged with its level, and a hidden partial file whose name does not tell the format.
+    EXPECT_EQ (partialFileOf (outputFor (first)).getFileName(), ".first.wav.partial");
     const auto item = runnerRecorder.log.named ("end item").front().item;
     const auto q = juce::String ("\"");
     EXPECT_EQ (item.commandLine, q + helper.getFfmpegPath() + q + "  -i " + q + first.getFullPathName() + q + " " + outputOptions
                                      + " " + q + outputFor (first).getFullPathName() + q + " -y");
     EXPECT_EQ (item.arguments, juce::StringArray (helper.getFfmpegPath(), "-loglevel", "level+info", "-y", "-i", first.getFullPathName(),
-                                                  "-ac", "1", "-acodec", "pcm_s16le", "-ar", "44100",
+                                                  "-ac", "1", "-acodec", "pcm_s16le", "-ar", "44100", "-f", "wav",
                                                   partialFileOf (outputFor (first)).getFullPathName(), "-y"));
     EXPECT_EQ (helper.getFfmpegPath(), platform::getConverterFile().getFullPathName());
 

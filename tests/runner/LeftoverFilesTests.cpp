@@ -198,8 +198,8 @@ TEST_F (LeftoverFilesTest, AKilledInstancesHiddenFilesGoWithTheNextConversionOfT
         const char* line;
         juce::StringArray leftovers;
     } cases[] = {
-        { "while its converter wrote", { "convert", input.getFullPathName(), output.getFullPathName(), largestOptions }, "converting", { ".song.wav.lock", ".song.wav.partial.wav" } },
-        { "during the rewrite", { "files", output.getFullPathName() }, "made", { ".song.wav", ".song.wav.lock", ".song.wav.partial.wav", "song.wav" } }, // the first case's output stays
+        { "while its converter wrote", { "convert", input.getFullPathName(), output.getFullPathName(), largestOptions }, "converting", { ".song.wav.lock", ".song.wav.partial" } },
+        { "during the rewrite", { "files", output.getFullPathName() }, "made", { ".song.wav.lock", ".song.wav.partial", ".song.wav.rewrite", "song.wav" } }, // the first case's output stays
     };
 
     for (const auto& c : cases)
@@ -213,7 +213,7 @@ TEST_F (LeftoverFilesTest, AKilledInstancesHiddenFilesGoWithTheNextConversionOfT
         }
 
         EXPECT_EQ (namesIn (folder), c.leftovers) << namesIn (folder).joinIntoString (", ");
-        EXPECT_GT (folder.getChildFile (".song.wav.partial.wav").getSize(), 0);
+        EXPECT_GT (folder.getChildFile (".song.wav.partial").getSize(), 0);
 
         ASSERT_TRUE (convert (input, output, largestOptions));
         EXPECT_EQ (namesIn (folder), juce::StringArray ("song.wav"));
@@ -243,8 +243,8 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
     OtherInstance converting ({ "convert", slow.getFullPathName(), output.getFullPathName(), runner_tests::outputOptions });
     ASSERT_TRUE (converting.waitForLine ("converting")) << converting.printed;
     const auto convertingNames = namesIn (folder);
-    ASSERT_EQ (convertingNames, juce::StringArray (".song.wav.lock", ".song.wav.partial.wav"));
-    const auto convertingPartial = folder.getChildFile (".song.wav.partial.wav");
+    ASSERT_EQ (convertingNames, juce::StringArray (".song.wav.lock", ".song.wav.partial"));
+    const auto convertingPartial = folder.getChildFile (".song.wav.partial");
 
     auto rewriting = startRewriting (output);
     ASSERT_EQ (rewriting.names.size(), 3) << rewriting.names.joinIntoString (", ");
@@ -270,7 +270,7 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
         if (name.endsWith (".lock"))
             continue;
 
-        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), name.endsWith (".partial.wav") ? "half a conversion" : "half a rewrite");
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), name.endsWith (".partial") ? "half a conversion" : "half a rewrite");
     }
 
     // The converting one still writes into its partial file.
@@ -298,7 +298,7 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
     ASSERT_TRUE (folder.createDirectory());
 
     // A user's own files: named like the output's temporary file and record, and others.
-    for (auto* name : { ".song.wav", ".song.wav.lock", ".hidden", ".song.wav.partial.wav.txt" })
+    for (auto* name : { ".song.wav.rewrite", ".song.wav.lock", ".hidden", ".song.wav.partial.txt" })
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("a user's own file"));
 
     const auto precious = temp.file ("precious.txt");
@@ -337,7 +337,7 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 
         ASSERT_TRUE (file.deleteFile());
 
-        if (name.endsWith (".partial.wav"))
+        if (name.endsWith (".partial"))
             ASSERT_EQ (::symlink (precious.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
         else
             ASSERT_TRUE (file.getChildFile ("inside").create());
@@ -359,7 +359,7 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
     expected.add ("song.wav");
     EXPECT_EQ (namesIn (folder), sorted (expected));
 
-    for (auto* name : { ".song.wav", ".song.wav.lock", ".hidden", ".song.wav.partial.wav.txt" })
+    for (auto* name : { ".song.wav.rewrite", ".song.wav.lock", ".hidden", ".song.wav.partial.txt" })
         EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "a user's own file") << name;
 
     EXPECT_EQ (precious.loadFileAsString(), "precious");
@@ -526,8 +526,8 @@ TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
         juce::StringArray names;
     } cases[] = {
         { record ({ header, name, machine }), true, {} },
-        { record ({ header, name, machine, "+.song.wav.partial.wav", "+.song.wav", "-.song.wav" }), true, { ".song.wav.partial.wav" } },
-        { record ({ header, name, machine, "+.song.wav.partial.wav" }, "+.song.wa"), true, { ".song.wav.partial.wav" } },
+        { record ({ header, name, machine, "+.song.wav.partial", "+.song.wav.rewrite", "-.song.wav.rewrite" }), true, { ".song.wav.partial" } },
+        { record ({ header, name, machine, "+.song.wav.partial" }, "+.song.wav.re"), true, { ".song.wav.partial" } },
         { record ({ header, name }, "a mach"), false, {} },
         { record ({ header, name, machine, "?.song.wav" }), false, {} },
         { record ({ header, name, machine, "" }), false, {} },
