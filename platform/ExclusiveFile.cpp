@@ -76,7 +76,7 @@ NewFile create (const juce::File& folder, const juce::String& stem, const juce::
         const auto extra = attempt == 0 ? juce::String() : randomPart();
         const auto file = folder.getChildFile (fitFileName (stem, extra + suffix, nameLimit));
 
-        made.reset (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        made.reset (::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
 
         if (made.isValid())
             return { file, 0 };

@@ -32,8 +32,8 @@ struct NewFile
 */
 [[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix);
 
-/** The same, leaving the new file open for writing in keptOpen (close-on-exec, so that no child
-    program inherits it).
+/** The same, leaving the new file open for reading and writing in keptOpen (close-on-exec, so
+    that no child program inherits it).
 */
 [[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
                                            FileDescriptor& keptOpen);

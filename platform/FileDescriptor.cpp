@@ -71,4 +71,48 @@ FileDescriptor openOrdinaryFile (int folder, const char* name, int& error)
     return {};
 }
 
+FileDescriptor reopenForReading (int folder, const char* name, const FileDescriptor& file) noexcept
+{
+    // Not blocking in the open, should the name lead to a pipe now; blocking again for reads.
+    FileDescriptor reopened (::openat (folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat opened
+    {
+    }, held {};
+
+    if (! reopened.isValid() || ::fstat (reopened.get(), &opened) != 0 || ::fstat (file.get(), &held) != 0
+        || opened.st_dev != held.st_dev || opened.st_ino != held.st_ino
+        || ::fcntl (reopened.get(), F_SETFL, ::fcntl (reopened.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return {};
+
+    return reopened;
+}
+
+bool nameLeadsTo (int folder, const char* name, const FileDescriptor& file) noexcept
+{
+    struct stat atName
+    {
+    }, opened {};
+
+    return ::fstatat (folder, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat (file.get(), &opened) == 0
+           && atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
+}
+
+int removeNameOf (int folder, const char* name, const FileDescriptor& file) noexcept
+{
+    // Between the look and the removal only a process that takes the name from under us could
+    // change what it leads to; no writer of this program ever does.
+    if (! nameLeadsTo (folder, name, file))
+        return 0;
+
+    return ::unlinkat (folder, name, 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int renameNameOf (int folder, const char* name, const char* newName, const FileDescriptor& file) noexcept
+{
+    if (! nameLeadsTo (folder, name, file))
+        return ENOENT;
+
+    return ::renameat (folder, name, folder, newName) == 0 ? 0 : errno;
+}
+
 } // namespace platform

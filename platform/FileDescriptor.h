@@ -37,4 +37,26 @@ private:
 */
 [[nodiscard]] FileDescriptor openOrdinaryFile (int folder, const char* name, int& error);
 
+/** Opens for reading, under its name in the folder, the file that is already open as file:
+    invalid when the name no longer leads to it. A FUSE file system may serve what other programs
+    wrote into the file since it was opened only through a new open (fusefat does).
+*/
+[[nodiscard]] FileDescriptor reopenForReading (int folder, const char* name, const FileDescriptor& file) noexcept;
+
+/** True while the name (in the folder: an open folder's descriptor, or AT_FDCWD for a path)
+    leads to the open file itself: not to a link to it, nor to another file put under the name.
+*/
+[[nodiscard]] bool nameLeadsTo (int folder, const char* name, const FileDescriptor& file) noexcept;
+
+/** Removes the name while it leads to the open file, and only then: 0 when it is gone from the
+    file (removed, or it leads elsewhere or nowhere), or the errno of a failed removal.
+*/
+int removeNameOf (int folder, const char* name, const FileDescriptor& file) noexcept;
+
+/** Renames the name to newName, both in the folder (replacing what is there, as a rename does),
+    while the name leads to the open file: 0, ENOENT when the name leads elsewhere or nowhere, or the
+    errno of a failed rename.
+*/
+[[nodiscard]] int renameNameOf (int folder, const char* name, const char* newName, const FileDescriptor& file) noexcept;
+
 } // namespace platform

@@ -358,7 +358,7 @@ juce::String FFMpegHelper::rewriteIntoPlace (const CommandItem& item)
     if (const auto error = itemFiles.makeTemporaryFile (output); error != 0)
         return juce::translate ("the temporary file could not be made:") + " " + systemMessage (error);
 
-    const auto fixed = fixWavHeaderInto (itemFiles.getPartialFile(), itemFiles.getTemporaryFile());
+    const auto fixed = fixWavHeaderInto (itemFiles.openPartialFile(), itemFiles.getTemporaryDescriptor());
 
     switch (fixed.outcome)
     {

@@ -5,7 +5,7 @@
 #include "platform/FolderLock.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
 
 namespace
 {
@@ -77,7 +77,7 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
             record.make (output);
     }
 
-    const auto result = platform::createExclusiveFile (output.getParentDirectory(), hiddenStem (output), suffix, made.lock);
+    const auto result = platform::createExclusiveFile (output.getParentDirectory(), hiddenStem (output), suffix, made.descriptor);
 
     if (! result.wasMade())
         return result.error;
@@ -86,10 +86,18 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
 
     // Where the lock cannot be taken, no one can tell this file from a leftover: unrecorded,
     // it is never removed by anyone else.
-    if (folderLock.isHeld() && platform::tryLockExclusively (made.lock) == 0)
+    if (folderLock.isHeld() && platform::tryLockExclusively (made.descriptor) == 0)
         record.noteMade (made.file.getFileName());
 
     return 0;
+}
+
+platform::FileDescriptor ItemFiles::openPartialFile() const noexcept
+{
+    if (partial.file == juce::File())
+        return {};
+
+    return platform::reopenForReading (AT_FDCWD, partial.file.getFullPathName().toRawUTF8(), partial.descriptor);
 }
 
 int ItemFiles::moveTemporaryOver (const juce::File& output)
@@ -97,23 +105,25 @@ int ItemFiles::moveTemporaryOver (const juce::File& output)
     if (temporary.file == juce::File())
         return ENOENT;
 
-    if (std::rename (temporary.file.getFullPathName().toRawUTF8(), output.getFullPathName().toRawUTF8()) != 0)
-        return errno;
+    if (const auto error = platform::renameNameOf (AT_FDCWD, temporary.file.getFullPathName().toRawUTF8(),
+                                                   output.getFullPathName().toRawUTF8(), temporary.descriptor);
+        error != 0)
+        return error;
 
     // Another instance may make a file of its own under that name now.
     record.noteGone (temporary.file.getFileName());
     temporary.file = juce::File();
-    temporary.lock.reset();
+    temporary.descriptor.reset();
     return 0;
 }
 
 void ItemFiles::removeOwn (OwnFile& own)
 {
     if (own.file != juce::File())
-        own.file.deleteFile();
+        platform::removeNameOf (AT_FDCWD, own.file.getFullPathName().toRawUTF8(), own.descriptor);
 
     own.file = juce::File();
-    own.lock.reset();
+    own.descriptor.reset();
 }
 
 void ItemFiles::removeAll()

@@ -44,13 +44,26 @@ public:
     [[nodiscard]] const juce::File& getPartialFile() const noexcept { return partial.file; }
     [[nodiscard]] const juce::File& getTemporaryFile() const noexcept { return temporary.file; }
 
+    /** The partial file made here, opened anew for reading what the converter wrote into it:
+        invalid when its name no longer leads to it.
+    */
+    [[nodiscard]] platform::FileDescriptor openPartialFile() const noexcept;
+
+    /** The temporary file as made, open for writing: the rewrite writes through it, whatever its
+        name leads to meanwhile.
+    */
+    [[nodiscard]] const platform::FileDescriptor& getTemporaryDescriptor() const noexcept { return temporary.descriptor; }
+
     /** Renames the temporary file over the output in one step, so that the output's name
-        shows either the file that was there or the complete new one. From then on the file is
-        the output, no longer ours to remove. 0, or the errno of the failure.
+        shows either the file that was there or the complete new one; only while its name still
+        leads to the file made here. From then on the file is the output, no longer ours to
+        remove. 0, or the errno of the failure.
     */
     [[nodiscard]] int moveTemporaryOver (const juce::File& output);
 
-    /** Removes the files made here that are still ours, and forgets them. */
+    /** Removes the files made here that are still ours (their names still lead to them), and
+        forgets them.
+    */
     void removeAll();
 
     /** True for the names this program gives the hidden files of the output in its folder
@@ -59,11 +72,11 @@ public:
     [[nodiscard]] static bool isItemFileName (const juce::File& output, const juce::String& name);
 
 private:
-    /** A file made here, and the descriptor that holds it locked for as long as it is ours. */
+    /** A file made here, and the descriptor that holds it (locked) for as long as it is ours. */
     struct OwnFile
     {
         juce::File file;
-        platform::FileDescriptor lock;
+        platform::FileDescriptor descriptor;
     };
 
     [[nodiscard]] int make (OwnFile& made, const juce::File& output, const juce::String& suffix, bool removeLeftovers);

@@ -11,25 +11,6 @@
 
 namespace
 {
-bool isSameFile (const struct stat& a, const struct stat& b) noexcept
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-/** Unlinks the name while it still leads to the open file: false when that failed. */
-bool unlinkOpenFile (int folder, const char* name, const platform::FileDescriptor& file)
-{
-    struct stat atName
-    {
-    }, opened {};
-
-    if (::fstatat (folder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat (file.get(), &opened) != 0
-        || ! isSameFile (atName, opened))
-        return true;
-
-    return ::unlinkat (folder, name, 0) == 0 || errno == ENOENT;
-}
-
 /** Removes one recorded file: false when it is still there and could not be removed. */
 bool removeLeftover (int folder, const juce::String& name)
 {
@@ -43,7 +24,7 @@ bool removeLeftover (int folder, const juce::String& name)
     if (const auto locked = platform::tryLockExclusively (file); locked != 0)
         return locked == EWOULDBLOCK;
 
-    return unlinkOpenFile (folder, name.toRawUTF8(), file);
+    return platform::removeNameOf (folder, name.toRawUTF8(), file) == 0;
 }
 } // namespace
 
@@ -84,6 +65,6 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
             allGone = removeLeftover (folderDescriptor, name) && allGone;
 
         if (allGone)
-            unlinkOpenFile (folderDescriptor, recordName.toRawUTF8(), record);
+            platform::removeNameOf (folderDescriptor, recordName.toRawUTF8(), record);
     }
 }

@@ -478,13 +478,16 @@ TEST_F (FFMpegHelperTest, TurnsHowTheConverterEndedIntoAnOutcome)
         const juce::File partial (item.arguments[item.outputArgument]);
         EXPECT_TRUE (partial.existsAsFile());
 
+        // Written into the partial file as the converter writes it, not put in its place.
         if (juce::String (c.output) == "wav")
         {
-            ASSERT_TRUE (sourceWav.copyFileTo (partial));
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (sourceWav.loadFileAsData (bytes));
+            ASSERT_TRUE (partial.appendData (bytes.getData(), bytes.getSize()));
         }
         else if (juce::String (c.output) == "text")
         {
-            ASSERT_TRUE (partial.replaceWithText ("half a result"));
+            ASSERT_TRUE (partial.appendText ("half a result"));
         }
 
         for (auto line : c.lines)
