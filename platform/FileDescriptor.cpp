@@ -71,6 +71,31 @@ FileDescriptor openOrdinaryFile (int folder, const char* name, int& error)
     return {};
 }
 
+juce::String getLastingIdentity (const FileDescriptor& file)
+{
+    // A mount's number that the system never gives again until it restarts (Linux 6.8 on).
+    constexpr unsigned int uniqueMountId = 0x4000;
+    static const auto thisStart = juce::File ("/proc/sys/kernel/random/boot_id").loadFileAsString().trim();
+
+    struct statx info
+    {
+    };
+
+    if (! file.isValid() || ::statx (file.get(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | uniqueMountId, &info) != 0
+        || (info.stx_mask & STATX_INO) == 0)
+        return {};
+
+    const auto inode = juce::String ((juce::uint64) info.stx_ino);
+
+    if ((info.stx_mask & STATX_BTIME) != 0)
+        return inode + "@" + juce::String ((juce::int64) info.stx_btime.tv_sec) + "." + juce::String (info.stx_btime.tv_nsec);
+
+    if ((info.stx_mask & uniqueMountId) != 0 && thisStart.isNotEmpty())
+        return inode + "#" + thisStart + ":" + juce::String ((juce::uint64) info.stx_mnt_id);
+
+    return {};
+}
+
 FileDescriptor reopenForReading (int folder, const char* name, const FileDescriptor& file) noexcept
 {
     // Not blocking in the open, should the name lead to a pipe now; blocking again for reads.

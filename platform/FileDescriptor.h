@@ -37,6 +37,16 @@ private:
 */
 [[nodiscard]] FileDescriptor openOrdinaryFile (int folder, const char* name, int& error);
 
+/** Text that tells the open file from every other file that had or will have its name, for as
+    long as it exists, so that a name can be known to lead to this very file again later, also
+    from another process. Its inode number, with its birth time where the file system keeps one
+    (ext4 gives a new file the number of one just removed), or else with this mount of the file
+    system, where the system tells mounts apart (a FUSE disk numbers files anew whenever it
+    forgets them, but never twice the same within one mount). Empty when neither can be had:
+    such a file can never be told again.
+*/
+[[nodiscard]] juce::String getLastingIdentity (const FileDescriptor& file);
+
 /** Opens for reading, under its name in the folder, the file that is already open as file:
     invalid when the name no longer leads to it. A FUSE file system may serve what other programs
     wrote into the file since it was opened only through a new open (fusefat does).

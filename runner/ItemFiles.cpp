@@ -58,11 +58,7 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
         removeAll();
 
     if (made.file != juce::File())
-    {
-        const auto previous = made.file.getFileName();
         removeOwn (made);
-        record.noteGone (previous);
-    }
 
     // Other instances take this lock too: none of them sees one of our files before it is
     // locked and recorded, nor one of its own while it is being made.
@@ -87,7 +83,7 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
     // Where the lock cannot be taken, no one can tell this file from a leftover: unrecorded,
     // it is never removed by anyone else.
     if (folderLock.isHeld() && platform::tryLockExclusively (made.descriptor) == 0)
-        record.noteMade (made.file.getFileName());
+        record.noteMade (made.file.getFileName(), platform::getLastingIdentity (made.descriptor));
 
     return 0;
 }
@@ -110,8 +106,6 @@ int ItemFiles::moveTemporaryOver (const juce::File& output)
         error != 0)
         return error;
 
-    // Another instance may make a file of its own under that name now.
-    record.noteGone (temporary.file.getFileName());
     temporary.file = juce::File();
     temporary.descriptor.reset();
     return 0;

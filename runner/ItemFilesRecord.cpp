@@ -4,6 +4,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FolderLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace
 {
-const juce::String header ("Meltrow item files 1");
+const juce::String header ("Meltrow item files 2");
 constexpr int namesPerOutput = 8; // as many instances converting one output at once
 constexpr size_t largestRecord = 1 << 16;
 
@@ -140,14 +141,19 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::
 
     for (size_t i = 3; i < entries.size(); ++i)
     {
-        const auto name = entries[i].substring (1);
+        const auto slash = entries[i].indexOfChar ('/');
 
-        if (entries[i].startsWithChar ('+'))
-            contents.names.addIfNotAlreadyThere (name);
-        else if (entries[i].startsWithChar ('-'))
-            contents.names.removeString (name);
-        else
+        if (! entries[i].startsWithChar ('+') || slash < 0 || slash == entries[i].length() - 1)
             return {};
+
+        const Listed listed { entries[i].substring (slash + 1), entries[i].substring (1, slash) };
+        const auto same = std::find_if (contents.files.begin(), contents.files.end(), [&listed] (const Listed& file)
+                                        { return file.name == listed.name; });
+
+        if (same != contents.files.end())
+            *same = listed;
+        else
+            contents.files.push_back (listed);
     }
 
     return contents;

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 /** The record that an instance of this program keeps beside an output, of the hidden files it
     has made for that output: what tells, once that instance is gone without removing them
@@ -15,8 +16,10 @@
 
     Its name is "." + the output's name + ".lock" (".1.lock", ".2.lock", ... while other
     instances convert the same output). It holds a header (the output's name and this
-    machine's identity), then an entry for each file made ("+" and its name) or moved away
-    ("-" and its name), each ending in a NUL byte, since a name may hold any other.
+    machine's identity), then an entry for each file made: "+", the file's lasting identity
+    (platform::getLastingIdentity), "/" and its name, which holds no "/". Each ends in a NUL
+    byte, since a name may hold any other. A file that leaves its name (moved over the output,
+    or removed) needs no entry: its name leads to it no more.
 */
 class ItemFilesRecord
 {
@@ -35,24 +38,28 @@ public:
     [[nodiscard]] bool isMade() const noexcept { return descriptor.isValid(); }
     [[nodiscard]] bool isFor (const juce::File& output) const { return isMade() && output == recordedOutput; }
 
-    /** Records a file made beside the output, or one that has left its name (moved over the
-        output). A record that cannot be written to the end is removed: a record that lacks a
-        file must not stand.
+    /** Records a file made beside the output, with its lasting identity. A record that cannot be
+        written to the end is removed: a record that lacks a file must not stand.
     */
-    void noteMade (const juce::String& name) { write ({ "+" + name }); }
-    void noteGone (const juce::String& name) { write ({ "-" + name }); }
+    void noteMade (const juce::String& name, const juce::String& identity) { write ({ "+" + identity + "/" + name }); }
 
     /** Removes the record, once the files it names are gone. */
     void remove();
 
-    /** What a record holds: its output's name, the machine it was written on and the names of
-        the files it lists that are still there (made and not moved away).
+    /** A file a record lists: its name, and its lasting identity when it was made. */
+    struct Listed
+    {
+        juce::String name, identity;
+    };
+
+    /** What a record holds: its output's name, the machine it was written on and the files it
+        lists (the last entry of a name counts).
     */
     struct Contents
     {
         juce::String outputName;
         juce::String machine;
-        juce::StringArray names;
+        std::vector<Listed> files;
     };
 
     /** Reads a record; nothing for a file that is not one (someone's own file under that name,

@@ -11,20 +11,26 @@
 
 namespace
 {
-/** Removes one recorded file: false when it is still there and could not be removed. */
-bool removeLeftover (int folder, const juce::String& name)
+/** Removes one recorded file, when the name still leads to the very file that was made: false
+    when it is still there and could not be removed.
+*/
+bool removeLeftover (int folder, const ItemFilesRecord::Listed& listed)
 {
     auto error = 0;
-    const auto file = platform::openOrdinaryFile (folder, name.toRawUTF8(), error);
+    const auto file = platform::openOrdinaryFile (folder, listed.name.toRawUTF8(), error);
 
     if (! file.isValid())
         return error == 0;
 
-    // Locked: another instance has made a file of its own under this name since.
+    // Another file under that name, or one that cannot be told from another: not ours.
+    if (listed.identity.isEmpty() || platform::getLastingIdentity (file) != listed.identity)
+        return true;
+
+    // Locked: another instance holds it, a file that cannot be told apart from ours well enough.
     if (const auto locked = platform::tryLockExclusively (file); locked != 0)
         return locked == EWOULDBLOCK;
 
-    return platform::removeNameOf (folder, name.toRawUTF8(), file) == 0;
+    return platform::removeNameOf (folder, listed.name.toRawUTF8(), file) == 0;
 }
 } // namespace
 
@@ -55,14 +61,14 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
         // names anything else is not one to go by.
         const auto recordedOutput = output.getSiblingFile (contents->outputName);
 
-        if (! std::all_of (contents->names.begin(), contents->names.end(), [&] (const juce::String& name)
-                           { return isItemFileName (recordedOutput, name); }))
+        if (! std::all_of (contents->files.begin(), contents->files.end(), [&] (const ItemFilesRecord::Listed& listed)
+                           { return isItemFileName (recordedOutput, listed.name); }))
             continue;
 
         auto allGone = true;
 
-        for (auto& name : contents->names)
-            allGone = removeLeftover (folderDescriptor, name) && allGone;
+        for (auto& listed : contents->files)
+            allGone = removeLeftover (folderDescriptor, listed) && allGone;
 
         if (allGone)
             platform::removeNameOf (folderDescriptor, recordName.toRawUTF8(), record);

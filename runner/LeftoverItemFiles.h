@@ -15,8 +15,9 @@ using ItemFileNameTest = std::function<bool (const juce::File& output, const juc
 
     Only a record that can be locked (its writer has gone), that was written on this machine
     and for this output counts; of what it lists, only ordinary files under the names of the
-    output's hidden files (never a folder, nor a link or what it leads to), and none that
-    another instance holds locked. A file that cannot be removed keeps its record, for a later
-    conversion to try again.
+    output's hidden files (never a folder, nor a link or what it leads to) that are still the
+    very files made there (their lasting identity, as recorded), and none that another instance
+    holds locked. A file that cannot be removed keeps its record, for a later conversion to try
+    again.
 */
 void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName);

@@ -3,8 +3,6 @@
 #include "ItemFiles.h"
 #include "ItemFilesRecord.h"
 
-#include <algorithm>
-
 namespace
 {
 /** The names a record lists, when it is a record of the output it names, under one of that
@@ -23,11 +21,17 @@ juce::StringArray readListedNames (const juce::File& folder, const juce::String&
         || ! ItemFilesRecord::getNamesFor (output).contains (recordName))
         return {};
 
-    if (! std::all_of (contents->names.begin(), contents->names.end(), [&] (const juce::String& name)
-                       { return ItemFiles::isItemFileName (output, name); }))
-        return {};
+    juce::StringArray names;
 
-    return contents->names;
+    for (auto& listed : contents->files)
+    {
+        if (! ItemFiles::isItemFileName (output, listed.name))
+            return {};
+
+        names.add (listed.name);
+    }
+
+    return names;
 }
 } // namespace
 

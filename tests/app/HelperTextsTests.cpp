@@ -316,7 +316,7 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
                 case Maker::strayRecord:
                     records.push_back (std::make_unique<ItemFilesRecord>());
                     ASSERT_TRUE (records.back()->make (outputs.getChildFile (step.name)));
-                    records.back()->noteMade (step.listed);
+                    records.back()->noteMade (step.listed, {});
                     ASSERT_TRUE (step.renamedTo.isEmpty()
                                  || outputs.getChildFile ("." + step.name + ".lock").moveFileTo (outputs.getChildFile (step.renamedTo)));
                     break;

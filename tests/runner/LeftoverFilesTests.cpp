@@ -287,8 +287,9 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
 
 // What goes is exactly what a killed instance recorded for that output, as ordinary files: a
 // user's own files under the same names stay, so do the leftovers of another output, a link or
-// a folder put under a recorded name, with what it leads to or holds, and what a record names
-// that is not one of the output's files.
+// a folder put under a recorded name, with what it leads to or holds, an ordinary file that took
+// a recorded name (made anew there, which on ext4 takes the number of the file just removed, or
+// moved there), and what a record names that is not one of the output's files.
 TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 {
     const auto input = makeInput ("song.flac", 0.5);
@@ -304,12 +305,13 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
     const auto precious = temp.file ("precious.txt");
     ASSERT_TRUE (precious.replaceWithText ("precious"));
 
-    // Two instances killed while they wrote this output, and one that wrote another output.
+    // Three instances killed while they wrote this output, and one that wrote another output.
     auto first = startRewriting (output);
     auto second = startRewriting (output);
+    auto fourth = startRewriting (output);
     auto third = startRewriting (other);
 
-    for (auto* rewriting : { &first, &second, &third })
+    for (auto* rewriting : { &first, &second, &fourth, &third })
     {
         ASSERT_EQ (rewriting->names.size(), 3) << rewriting->names.joinIntoString (", ");
         rewriting->instance->kill();
@@ -345,15 +347,36 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
         replaced.add (name);
     }
 
+    // The fourth one's files replaced by ordinary files of someone else's.
+    for (auto& name : fourth.names)
+    {
+        const auto file = folder.getChildFile (name);
+
+        if (name.endsWith (".lock"))
+            continue;
+
+        ASSERT_TRUE (file.deleteFile());
+
+        if (name.endsWith (".partial"))
+        {
+            ASSERT_TRUE (file.create() && file.appendText ("someone's file"));
+        }
+        else
+        {
+            const auto moved = temp.file ("moved");
+            ASSERT_TRUE (moved.replaceWithText ("someone's file") && moved.moveFileTo (file));
+        }
+    }
+
     const auto before = namesIn (folder);
 
     ASSERT_TRUE (convert (input, output));
 
-    // The first one's files go, and the second one's record; nothing else.
+    // The first one's files go, and the second and fourth ones' records; nothing else.
     juce::StringArray expected;
 
     for (auto& name : before)
-        if (! killedOnce.contains (name) && ! (killedAgain.contains (name) && name.endsWith (".lock")))
+        if (! killedOnce.contains (name) && ! ((killedAgain.contains (name) || fourth.names.contains (name)) && name.endsWith (".lock")))
             expected.add (name);
 
     expected.add ("song.wav");
@@ -366,6 +389,14 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 
     for (auto& name : replaced)
         EXPECT_TRUE (folder.getChildFile (name).isSymbolicLink() || folder.getChildFile (name).getChildFile ("inside").existsAsFile()) << name;
+
+    for (auto& name : fourth.names)
+    {
+        if (! name.endsWith (".lock"))
+        {
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "someone's file") << name;
+        }
+    }
 
     // The other output's leftovers go with its own next conversion.
     ASSERT_TRUE (convert (input, other));
@@ -538,7 +569,8 @@ TEST (ItemFiles, AFileThatTookTheNameOfOneOfThemIsNeitherReadNorMovedNorRemoved)
 }
 
 // A record counts only whole: what its writer was cut off in does not, and a file that is not
-// a record at all is none.
+// a record at all (an older program's among them) is none. A name made again counts with the
+// identity of its last making.
 TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
 {
     const auto record = [] (std::initializer_list<std::string> entries, const std::string& cutShort = {})
@@ -550,20 +582,25 @@ TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
 
         return bytes + cutShort;
     };
-    const std::string header ("Meltrow item files 1"), name ("song.wav"), machine ("a machine");
+    const std::string header ("Meltrow item files 2"), name ("song.wav"), machine ("a machine");
 
     const struct
     {
         std::string bytes;
         bool isRecord;
-        juce::StringArray names;
+        juce::StringArray files; // name, then identity
     } cases[] = {
         { record ({ header, name, machine }), true, {} },
-        { record ({ header, name, machine, "+.song.wav.partial", "+.song.wav.rewrite", "-.song.wav.rewrite" }), true, { ".song.wav.partial" } },
-        { record ({ header, name, machine, "+.song.wav.partial" }, "+.song.wav.re"), true, { ".song.wav.partial" } },
+        { record ({ header, name, machine, "+12@3.4/.song.wav.partial", "+56@7.8/.song.wav.rewrite", "+9@1.2/.song.wav.rewrite" }),
+          true,
+          { ".song.wav.partial", "12@3.4", ".song.wav.rewrite", "9@1.2" } },
+        { record ({ header, name, machine, "+/.song.wav.partial" }, "+5@6.7/.song.wav.re"), true, { ".song.wav.partial", "" } },
         { record ({ header, name }, "a mach"), false, {} },
         { record ({ header, name, machine, "?.song.wav" }), false, {} },
+        { record ({ header, name, machine, "+.song.wav.partial" }), false, {} },
+        { record ({ header, name, machine, "+12@3.4/" }), false, {} },
         { record ({ header, name, machine, "" }), false, {} },
+        { record ({ "Meltrow item files 1", name, machine, "+.song.wav.partial.wav" }), false, {} },
         { "a user's own notes", false, {} },
         { "", false, {} },
     };
@@ -583,7 +620,12 @@ TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
         {
             EXPECT_EQ (contents->outputName, "song.wav");
             EXPECT_EQ (contents->machine, "a machine");
-            EXPECT_EQ (contents->names, c.names);
+            juce::StringArray files;
+
+            for (auto& listed : contents->files)
+                files.addArray ({ listed.name, listed.identity });
+
+            EXPECT_EQ (files, c.files);
         }
     }
 }

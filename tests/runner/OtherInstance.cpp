@@ -5,8 +5,10 @@
 //   hold <folder>                      holds the folder's lock (as while it makes its files)
 //   files <output>                     has made the output's partial and temporary files and
 //                                      written into them (as during the rewrite)
-//   record <output> <name>             has recorded a file of that name for the output (as
-//                                      when it had just removed its own)
+//   record <output> <name>             has recorded a file of that name for the output, with
+//                                      the identity of the file there now if there is one (as
+//                                      the record of one killed when a file that took the
+//                                      number of its own was made)
 //   convert <input> <output> <options> converts at the input's own pace; "converting" once
 //                                      the converter has written a second, then "converted"
 //                                      or "failed: " and the reason
@@ -116,7 +118,9 @@ int main (int argc, char* argv[])
             if (! lock.isHeld() || ! record.make (output))
                 return 1;
 
-            record.noteMade (arguments[2]);
+            auto error = 0;
+            const auto listed = platform::openOrdinaryFile (lock.getDescriptor(), arguments[2].toRawUTF8(), error);
+            record.noteMade (arguments[2], platform::getLastingIdentity (listed));
         }
 
         say ("recorded");
