@@ -32,6 +32,29 @@ bool removeLeftover (int folder, const ItemFilesRecord::Listed& listed)
 
     return platform::removeNameOf (folder, listed.name.toRawUTF8(), file) == 0;
 }
+/** True when a record found under one of the output's record names was written for this output:
+    it names the output as it is spelled here, or spelled otherwise in letter case alone where
+    the disk takes both for one name (exFAT, FAT), which it then does for the record's own name
+    too. On a disk that tells letter case apart, a record naming SONG.wav is no record of song.wav.
+*/
+bool isRecordOf (const juce::File& output, const juce::String& recordName, const juce::String& recordedOutputName)
+{
+    if (recordedOutputName == output.getFileName())
+        return true;
+
+    if (! platform::equalsIgnoringLetterCase (recordedOutputName, output.getFileName()))
+        return false;
+
+    const auto folder = output.getParentDirectory();
+
+    for (auto& writersName : ItemFilesRecord::getNamesFor (folder.getChildFile (recordedOutputName)))
+        if (platform::equalsIgnoringLetterCase (writersName, recordName))
+            return ! folder.getChildFile (writersName).isSymbolicLink()
+                   && platform::renameWouldReplace (folder.getChildFile (recordName).getFullPathName(),
+                                                    folder.getChildFile (writersName).getFullPathName());
+
+    return false;
+}
 } // namespace
 
 void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName)
@@ -54,7 +77,7 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
 
         // Another machine's instance may still run: its lock is not seen here on every disk.
         if (! contents.has_value() || contents->machine != ItemFilesRecord::getMachine()
-            || ! platform::equalsIgnoringLetterCase (contents->outputName, output.getFileName()))
+            || ! isRecordOf (output, recordName, contents->outputName))
             continue;
 
         // The names the record's writer gave, spelled as it spelled its output; a record that

@@ -289,7 +289,8 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
 // user's own files under the same names stay, so do the leftovers of another output, a link or
 // a folder put under a recorded name, with what it leads to or holds, an ordinary file that took
 // a recorded name (made anew there, which on ext4 takes the number of the file just removed, or
-// moved there), and what a record names that is not one of the output's files.
+// moved there), and what a record names that is not one of the output's files. On a disk that
+// tells letter case apart, a record of SONG.wav under song.wav's record name is none of its own.
 TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 {
     const auto input = makeInput ("song.flac", 0.5);
@@ -323,6 +324,11 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
         ASSERT_TRUE (recordedWrongly.waitForLine ("recorded")) << recordedWrongly.printed;
     }
 
+    // One killed while it wrote SONG.wav, its record then renamed as song.wav's would be.
+    const auto upperCase = leaveFilesOfAKilledInstance (folder.getChildFile ("SONG.wav"));
+    ASSERT_EQ (upperCase.size(), 3) << upperCase.joinIntoString (", ");
+    ASSERT_TRUE (folder.getChildFile (".SONG.wav.lock").moveFileTo (folder.getChildFile (".song.wav.7.lock")));
+
     const auto killedOnce = first.names;
     const auto killedAgain = second.names;
     const auto otherOutputs = third.names;
@@ -348,6 +354,9 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
     }
 
     // The fourth one's files replaced by ordinary files of someone else's.
+    for (auto& name : upperCase)
+        EXPECT_TRUE (folder.getChildFile (name.endsWith (".lock") ? ".song.wav.7.lock" : name).existsAsFile()) << name;
+
     for (auto& name : fourth.names)
     {
         const auto file = folder.getChildFile (name);
@@ -389,6 +398,9 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 
     for (auto& name : replaced)
         EXPECT_TRUE (folder.getChildFile (name).isSymbolicLink() || folder.getChildFile (name).getChildFile ("inside").existsAsFile()) << name;
+
+    for (auto& name : upperCase)
+        EXPECT_TRUE (folder.getChildFile (name.endsWith (".lock") ? ".song.wav.7.lock" : name).existsAsFile()) << name;
 
     for (auto& name : fourth.names)
     {
