@@ -26,6 +26,17 @@ juce::String recordStem (const juce::File& output)
     return "." + output.getFileName();
 }
 
+/** Entries one after another, each ending in a NUL byte: one that lacks it was cut short. */
+std::string joinEntries (std::initializer_list<juce::String> entries)
+{
+    std::string bytes;
+
+    for (auto& entry : entries)
+        bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
+
+    return bytes;
+}
+
 /** The whole file, or nothing when it is larger than any record. */
 std::optional<std::string> readAll (int descriptor)
 {
@@ -65,10 +76,19 @@ bool ItemFilesRecord::make (const juce::File& output)
 {
     remove();
     const auto folder = output.getParentDirectory();
+    const auto headerBytes = getHeaderOf (output);
+    auto unnamedError = 0;
+    auto unnamed = platform::createUnnamedFile (folder, unnamedError);
+
+    // Locked before it can be seen: a record that is not locked is one whose writer has gone.
+    if (unnamed.isValid()
+        && (platform::tryLockExclusively (unnamed) != 0 || platform::writeFileBytes (unnamed, 0, headerBytes.data(), headerBytes.size()) != 0))
+        return false;
 
     for (int index = 0; index < namesPerOutput; ++index)
     {
-        const auto made = platform::createExclusiveFileNamed (folder, recordStem (output), recordSuffix (index), descriptor);
+        const auto made = unnamed.isValid() ? platform::nameUnnamedFile (folder, recordStem (output), recordSuffix (index), unnamed)
+                                            : platform::createExclusiveFileNamed (folder, recordStem (output), recordSuffix (index), descriptor);
 
         if (made.error == EEXIST)
             continue;
@@ -79,16 +99,22 @@ bool ItemFilesRecord::make (const juce::File& output)
         file = made.file;
         recordedOutput = output;
 
-        // Locked before anything is written: a record that is not locked, and has a header, is
-        // one whose writer has gone.
-        if (platform::tryLockExclusively (descriptor) != 0)
+        if (unnamed.isValid())
+        {
+            descriptor = std::move (unnamed);
+            length = (juce::int64) headerBytes.size();
+            return true;
+        }
+
+        if (platform::tryLockExclusively (descriptor) != 0
+            || platform::writeFileBytes (descriptor, 0, headerBytes.data(), headerBytes.size()) != 0)
         {
             remove();
             return false;
         }
 
-        write ({ header, output.getFileName(), getMachine() });
-        return isMade();
+        length = (juce::int64) headerBytes.size();
+        return true;
     }
 
     return false;
@@ -110,11 +136,7 @@ void ItemFilesRecord::write (std::initializer_list<juce::String> entries)
     if (! isMade())
         return;
 
-    // The NUL byte ends an entry: one that lacks it was cut short, and does not count.
-    std::string bytes;
-
-    for (auto& entry : entries)
-        bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
+    const auto bytes = joinEntries (entries);
 
     if (platform::writeFileBytes (descriptor, length, bytes.data(), bytes.size()) != 0)
         remove();
@@ -168,6 +190,19 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const juce::File
         return {};
 
     return read (record);
+}
+
+std::string ItemFilesRecord::getHeaderOf (const juce::File& output)
+{
+    return joinEntries ({ header, output.getFileName(), getMachine() });
+}
+
+bool ItemFilesRecord::holdsBeginningOfHeader (const platform::FileDescriptor& recordFile, const juce::File& output)
+{
+    const auto bytes = readAll (recordFile.get());
+    const auto wholeHeader = getHeaderOf (output);
+
+    return bytes.has_value() && bytes->size() < wholeHeader.size() && wholeHeader.compare (0, bytes->size(), *bytes) == 0;
 }
 
 juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 /** The record that an instance of this program keeps beside an output, of the hidden files it
@@ -32,6 +33,12 @@ public:
     /** Makes the output's record and locks it, with the lock of the output's folder held, so
         that no other instance sees it unlocked. False when it could not be made (no room, a
         file system that refuses locks, every name taken): the item's files then have none.
+
+        Where the file system can make a file without a name (platform::createUnnamedFile), the
+        record is locked and written before it is named: it never stands without its header.
+        Elsewhere (FUSE disks) it is made under its name, then locked and written: a kill
+        between the two leaves one that holds a beginning of its header at most, which the next
+        conversion of the output removes (holdsBeginningOfHeader).
     */
     bool make (const juce::File& output);
 
@@ -72,6 +79,11 @@ public:
     */
     [[nodiscard]] static std::optional<Contents> read (const juce::File& file);
 
+    /** True for a record of the output whose writer was ended after naming it and before its
+        header was written whole: it holds nothing, or a beginning of the header.
+    */
+    [[nodiscard]] static bool holdsBeginningOfHeader (const platform::FileDescriptor& file, const juce::File& output);
+
     /** Every name a record of this output can have in its folder. */
     [[nodiscard]] static juce::StringArray getNamesFor (const juce::File& output);
 
@@ -82,6 +94,7 @@ public:
 
 private:
     void write (std::initializer_list<juce::String> entries);
+    [[nodiscard]] static std::string getHeaderOf (const juce::File& output);
 
     juce::File file, recordedOutput;
     platform::FileDescriptor descriptor;

@@ -1,6 +1,7 @@
 #include "LeftoverItemFiles.h"
 
 #include "ItemFilesRecord.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/FileAttributes.h"
 
 #include <algorithm>
@@ -74,6 +75,13 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
             continue;
 
         const auto contents = ItemFilesRecord::read (record);
+
+        if (! contents.has_value() && ItemFilesRecord::holdsBeginningOfHeader (record, output)
+            && ! platform::createUnnamedFile (output.getParentDirectory(), error).isValid())
+        {
+            platform::removeNameOf (folderDescriptor, recordName.toRawUTF8(), record);
+            continue;
+        }
 
         // Another machine's instance may still run: its lock is not seen here on every disk.
         if (! contents.has_value() || contents->machine != ItemFilesRecord::getMachine()

@@ -18,6 +18,9 @@ using ItemFileNameTest = std::function<bool (const juce::File& output, const juc
     output's hidden files (never a folder, nor a link or what it leads to) that are still the
     very files made there (their lasting identity, as recorded), and none that another instance
     holds locked. A file that cannot be removed keeps its record, for a later conversion to try
-    again.
+    again. Where records are named before they are written (the file system cannot make a file
+    without a name), a record that holds no more than a beginning of its header goes too: its
+    writer was ended in between. Anywhere else no record is ever seen so, and such a file is not
+    one.
 */
 void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName);

@@ -133,3 +133,30 @@ TEST (ExclusiveFile, TellsTheNamesItCanGiveFromAllOthers)
     EXPECT_EQ (fitted[1], cases[11].name);
     EXPECT_EQ (fitted[6], "." + repeated ("a", 9) + partial);
 }
+
+// A file without a name is in no listing of its folder; once named it holds at once what was
+// written into it before, under a free name only. A FUSE disk makes none.
+TEST (ExclusiveFile, AFileWithoutANameAppearsWholeUnderAFreeNameOnly)
+{
+    const testing_support::TemporaryFolder folder;
+    ASSERT_TRUE (folder.file (".song.wav.lock").replaceWithText ("taken"));
+
+    auto error = 0;
+    const auto unnamed = platform::createUnnamedFile (folder.get(), error);
+    ASSERT_TRUE (unnamed.isValid()) << error;
+    ASSERT_EQ (::pwrite (unnamed.get(), "written first", 13, 0), 13);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    EXPECT_EQ (platform::nameUnnamedFile (folder.get(), ".song.wav", ".lock", unnamed).error, EEXIST);
+    EXPECT_EQ (folder.file (".song.wav.lock").loadFileAsString(), "taken");
+
+    const auto named = platform::nameUnnamedFile (folder.get(), ".song.wav", ".1.lock", unnamed);
+    ASSERT_TRUE (named.wasMade()) << named.error;
+    EXPECT_EQ (named.file, folder.file (".song.wav.1.lock"));
+    EXPECT_EQ (named.file.loadFileAsString(), "written first");
+
+    const testing_support::ScopedFuseDisk disk (testing_support::ScopedFuseDisk::Format::exfat);
+    MELTROW_SKIP_UNLESS_MOUNTED (disk);
+    EXPECT_FALSE (platform::createUnnamedFile (disk.getFolder(), error).isValid());
+    EXPECT_EQ (error, EOPNOTSUPP);
+}

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -577,6 +578,39 @@ TEST (ItemFiles, AFileThatTookTheNameOfOneOfThemIsNeitherReadNorMovedNorRemoved)
         EXPECT_EQ (output.loadFileAsString(), temporary ? "the earlier output" : "");
         EXPECT_EQ (namesIn (folder.get()), sorted ({ taken.getFileName(), "song.wav" }));
         ASSERT_TRUE (taken.deleteFile());
+    }
+}
+
+// A writer that must name its record before it writes the header (on a FUSE disk) and is killed
+// in between leaves a record without one: the next conversion of the output removes it. Where
+// records are written before they are named, no record is ever seen so, and such a file is left.
+TEST_F (LeftoverFilesTest, ARecordWithoutItsHeaderGoesOnlyWhereRecordsAreNamedFirst)
+{
+    for (auto disk : { std::optional<testing_support::ScopedFuseDisk::Format>(), std::optional (testing_support::ScopedFuseDisk::Format::exfat),
+                       std::optional (testing_support::ScopedFuseDisk::Format::fat) })
+    {
+        SCOPED_TRACE (disk.has_value() ? testing_support::ScopedFuseDisk::getName (*disk) : "the temporary folder's disk");
+        std::unique_ptr<testing_support::ScopedFuseDisk> fuseDisk;
+
+        if (disk.has_value())
+        {
+            fuseDisk = std::make_unique<testing_support::ScopedFuseDisk> (*disk);
+            MELTROW_SKIP_UNLESS_MOUNTED (*fuseDisk);
+        }
+
+        const auto input = disk.has_value() ? fuseDisk->file ("song.flac") : temp.file ("song.flac");
+        ASSERT_TRUE (testing_support::makeSine (input, 0.5));
+        const auto output = outputFor (input);
+        ASSERT_TRUE (output.getParentDirectory().createDirectory());
+
+        {
+            OtherInstance begun ({ "begin-record", output.getFullPathName() });
+            ASSERT_TRUE (begun.waitForLine ("begun")) << begun.printed;
+        }
+
+        ASSERT_EQ (namesIn (output.getParentDirectory()), juce::StringArray (".song.wav.lock"));
+        ASSERT_TRUE (convert (input, output));
+        EXPECT_EQ (namesIn (output.getParentDirectory()), disk.has_value() ? juce::StringArray ("song.wav") : juce::StringArray (".song.wav.lock", "song.wav"));
     }
 }
 

@@ -9,10 +9,14 @@
 //                                      the identity of the file there now if there is one (as
 //                                      the record of one killed when a file that took the
 //                                      number of its own was made)
+//   begin-record <output>              has made and locked the output's record under its name,
+//                                      and written nothing into it (as a writer that must name
+//                                      it first, killed before its header)
 //   convert <input> <output> <options> converts at the input's own pace; "converting" once
 //                                      the converter has written a second, then "converted"
 //                                      or "failed: " and the reason
 
+#include "platform/ExclusiveFile.h"
 #include "platform/FolderLock.h"
 #include "runner/FFMpegHelper.h"
 #include "runner/ItemFiles.h"
@@ -124,6 +128,20 @@ int main (int argc, char* argv[])
         }
 
         say ("recorded");
+        stayUntilKilled();
+    }
+
+    if (arguments[0] == "begin-record")
+    {
+        const juce::File output (arguments[1]);
+        const platform::FolderLock lock { output.getParentDirectory() };
+        platform::FileDescriptor record;
+
+        if (! lock.isHeld() || ! platform::createExclusiveFileNamed (output.getParentDirectory(), "." + output.getFileName(), ".lock", record).wasMade()
+            || platform::tryLockExclusively (record) != 0)
+            return 1;
+
+        say ("begun");
         stayUntilKilled();
     }
 
