@@ -1,7 +1,6 @@
 #include "app/DroppedFiles.h"
 
 #include "platform/FileAttributes.h"
-#include "runner/RecordedItemFiles.h"
 
 #include <deque>
 #include <set>
@@ -32,7 +31,7 @@ void sortByPath (juce::Array<juce::File>& files)
     folders is listed, so a link to a file or a second hard link is an input with its own output.
     Links to folders wait until the folders reached without one are done, so that a folder's
     files are listed under its own path rather than through a link to it. The hidden files that
-    conversions write beside their outputs, and list in their records, are passed over.
+    conversions write beside their outputs end as no audio file does, so none is listed.
 */
 juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juce::StringArray& extensions)
 {
@@ -65,13 +64,6 @@ juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juc
         auto entries = current.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
         sortByPath (entries);
 
-        juce::StringArray names;
-
-        for (const auto& entry : entries)
-            names.add (entry.getFileName());
-
-        RecordedItemFiles itemFiles (current, names);
-
         for (const auto& entry : entries)
         {
             if (platform::isFolder (entry.getFullPathName()))
@@ -82,8 +74,7 @@ juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juc
                     addFolder (entry);
             }
             // Names are tested by hand: the framework matches wildcards case-sensitively here.
-            // A conversion's own hidden files are no music, even when a killed one left them.
-            else if (endsWithExtension (entry.getFileName().toLowerCase(), extensions) && ! itemFiles.contains (entry.getFileName()))
+            else if (endsWithExtension (entry.getFileName().toLowerCase(), extensions))
             {
                 audioFiles.add (entry);
             }
