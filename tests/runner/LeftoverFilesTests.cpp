@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -89,27 +88,6 @@ juce::StringArray sorted (juce::StringArray names)
 {
     names.sort (false);
     return names;
-}
-
-/** True while some process waits for a flock on the file, as /proc/locks lists it. */
-bool someoneWaitsToLock (const juce::File& file)
-{
-    struct stat info
-    {
-    };
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-
-    const auto hex = [] (unsigned int number)
-    { return juce::String::toHexString ((int) number).paddedLeft ('0', 2); };
-    const auto device = hex (major (info.st_dev)) + ":" + hex (minor (info.st_dev)) + ":" + juce::String ((juce::uint64) info.st_ino);
-
-    for (auto& line : juce::StringArray::fromLines (juce::File ("/proc/locks").loadFileAsString()))
-        if (line.contains ("->") && line.contains ("FLOCK") && juce::StringArray::fromTokens (line, false).contains (device))
-            return true;
-
-    return false;
 }
 
 /** Runs a call on a thread of its own, joined when this goes. */
@@ -456,9 +434,8 @@ TEST_F (LeftoverFilesTest, InstancesTakeTurnsAtTheFolderToMakeAndRemoveHiddenFil
             CallOnThread call ([&]
                                { result = c.make (files, output); });
 
-            ASSERT_TRUE (testing_support::pumpUntil ([&]
-                                                     { return call.done || someoneWaitsToLock (folder); },
-                                                     runTimeoutMs));
+            // Well within the time it waits for the folder.
+            juce::Thread::sleep (300);
             EXPECT_FALSE (call.done) << "it did not wait for the folder";
             EXPECT_EQ (namesIn (folder), sorted (leftovers)) << "a file was made or removed while another process held the folder";
             holder.kill();
@@ -470,6 +447,53 @@ TEST_F (LeftoverFilesTest, InstancesTakeTurnsAtTheFolderToMakeAndRemoveHiddenFil
         EXPECT_TRUE (made.contains (files.getPartialFile().getFileName()) || made.contains (files.getTemporaryFile().getFileName()));
         EXPECT_TRUE (made[0].endsWith (".lock") || made[1].endsWith (".lock")) << made.joinIntoString (", ");
     }
+}
+
+// A process that never lets go of the folder holds an item up a short while only: past that its
+// partial file is made without a record, and no leftover is touched. Stop ends a run that waits
+// for the folder at once.
+TEST_F (LeftoverFilesTest, TheFolderIsWaitedForAShortWhileAndNotAfterAStop)
+{
+    const auto input = makeInput ("song.flac", 0.5);
+    const auto output = outputFor (input);
+    const auto folder = output.getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto leftovers = leaveFilesOfAKilledInstance (output);
+    ASSERT_EQ (leftovers.size(), 3);
+
+    OtherInstance holder ({ "hold", folder.getFullPathName() });
+    ASSERT_TRUE (holder.waitForLine ("holding")) << holder.printed;
+
+    {
+        ItemFiles files;
+        auto result = -1;
+
+        {
+            CallOnThread call ([&]
+                               { result = files.makePartialFile (output); });
+        }
+
+        EXPECT_EQ (result, 0);
+        EXPECT_EQ (namesAdded (leftovers, namesIn (folder)), juce::StringArray (files.getPartialFile().getFileName()));
+        EXPECT_EQ (namesIn (folder).size(), 4);
+    }
+
+    queue (input, output);
+    helper.startRunner();
+    ASSERT_TRUE (testing_support::pumpUntil ([this]
+                                             { return ! runnerRecorder.log.named ("start item").empty(); },
+                                             runTimeoutMs));
+    juce::Thread::sleep (100);
+    const auto stopped = helper.stopRunner (2000);
+    holder.kill();
+    ASSERT_TRUE (helper.getRunner().waitForThreadToExit (runTimeoutMs));
+
+    EXPECT_TRUE (stopped) << "the run went on after Stop";
+    const auto ends = runnerRecorder.log.named ("end item");
+    ASSERT_EQ (ends.size(), 1u);
+    EXPECT_FALSE (ends[0].item.started);
+    EXPECT_EQ (recorder.log.named ("end item").front().progress.failureReason, "stopped");
+    EXPECT_EQ (namesIn (folder), sorted (leftovers));
 }
 
 // The converter is started with none of our descriptors: the locks go with this process.
