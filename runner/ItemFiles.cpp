@@ -62,7 +62,9 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
 
     // Other instances take this lock too: none of them sees one of our files before it is
     // locked and recorded, nor one of its own while it is being made.
-    const platform::FolderLock folderLock (output.getParentDirectory());
+    // An item whose folder stayed locked too long for one of its files does not wait again.
+    const platform::FolderLock folderLock (output.getParentDirectory(), folderLockMissed ? 0 : platform::FolderLock::defaultWaitMs);
+    folderLockMissed = ! folderLock.isHeld();
 
     if (folderLock.isHeld())
     {
@@ -124,6 +126,7 @@ void ItemFiles::removeAll()
 {
     removeOwn (partial);
     removeOwn (temporary);
+    folderLockMissed = false;
 
     // Last: a record that outlives its files by a moment lists only names that are gone.
     record.remove();

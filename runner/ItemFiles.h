@@ -84,6 +84,7 @@ private:
 
     OwnFile partial, temporary;
     ItemFilesRecord record;
+    bool folderLockMissed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemFiles)
 };

@@ -1,5 +1,6 @@
 #include "HelperTest.h"
 #include "platform/ChildProcess.h"
+#include "platform/FolderLock.h"
 #include "platform/TempFolder.h"
 #include "runner/ItemFiles.h"
 #include "runner/ItemFilesRecord.h"
@@ -449,8 +450,8 @@ TEST_F (LeftoverFilesTest, InstancesTakeTurnsAtTheFolderToMakeAndRemoveHiddenFil
     }
 }
 
-// A process that never lets go of the folder holds an item up a short while only: past that its
-// partial file is made without a record, and no leftover is touched. Stop ends a run that waits
+// A process that never lets go of the folder holds an item up a short while only, once: past
+// that its files are made without a record, and no leftover is touched. Stop ends a run that waits
 // for the folder at once.
 TEST_F (LeftoverFilesTest, TheFolderIsWaitedForAShortWhileAndNotAfterAStop)
 {
@@ -475,7 +476,12 @@ TEST_F (LeftoverFilesTest, TheFolderIsWaitedForAShortWhileAndNotAfterAStop)
 
         EXPECT_EQ (result, 0);
         EXPECT_EQ (namesAdded (leftovers, namesIn (folder)), juce::StringArray (files.getPartialFile().getFileName()));
-        EXPECT_EQ (namesIn (folder).size(), 4);
+
+        // The item's next file does not wait again.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (files.makeTemporaryFile (output), 0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, platform::FolderLock::defaultWaitMs / 2);
+        EXPECT_EQ (namesAdded (leftovers, namesIn (folder)), sorted ({ files.getPartialFile().getFileName(), files.getTemporaryFile().getFileName() }));
     }
 
     queue (input, output);
