@@ -123,7 +123,7 @@ bool ItemFilesRecord::make (const juce::File& output)
 void ItemFilesRecord::remove()
 {
     if (isMade())
-        ::unlink (file.getFullPathName().toRawUTF8());
+        platform::removeNameOf (AT_FDCWD, file.getFullPathName().toRawUTF8(), descriptor);
 
     descriptor.reset();
     length = 0;

@@ -578,29 +578,32 @@ INSTANTIATE_TEST_SUITE_P (ExfatAndFat, LeftoverFilesOnFuse,
                           [] (const testing::TestParamInfo<testing_support::ScopedFuseDisk::Format>& formatInfo)
                           { return testing_support::ScopedFuseDisk::getName (formatInfo.param); });
 
-// Another file put under the name of one of an item's files (moved there by another program)
-// is not that file: it is not read as the converter's result, not moved over the output and not
-// removed; the item's own file, no longer named, goes with its descriptor.
+// Another file put under the name of one of an item's files or its record (moved there by
+// another program) is not that file: it is not read as the converter's result, not moved over
+// the output and not removed; the item's own file, no longer named, goes with its descriptor.
 TEST (ItemFiles, AFileThatTookTheNameOfOneOfThemIsNeitherReadNorMovedNorRemoved)
 {
     const testing_support::TemporaryFolder folder;
     const auto output = folder.file ("song.wav");
     const auto theirs = folder.file ("theirs");
 
-    for (auto temporary : { false, true })
+    for (auto* which : { "partial", "temporary", "record" })
     {
-        SCOPED_TRACE (temporary ? "the temporary file" : "the partial file");
+        SCOPED_TRACE (which);
+        const auto temporary = juce::String (which) == "temporary";
         ASSERT_TRUE (output.replaceWithText ("the earlier output"));
 
         ItemFiles files;
         ASSERT_EQ (files.makePartialFile (output), 0);
         ASSERT_EQ (files.makeTemporaryFile (output), 0);
-        const auto taken = temporary ? files.getTemporaryFile() : files.getPartialFile();
+        const auto taken = temporary ? files.getTemporaryFile()
+                                     : (juce::String (which) == "partial" ? files.getPartialFile() : folder.file (".song.wav.lock"));
+        ASSERT_TRUE (taken.existsAsFile());
 
         ASSERT_TRUE (theirs.replaceWithText ("another program's file"));
         ASSERT_TRUE (theirs.moveFileTo (taken));
 
-        EXPECT_EQ (files.openPartialFile().isValid(), temporary);
+        EXPECT_EQ (files.openPartialFile().isValid(), juce::String (which) != "partial");
         EXPECT_EQ (files.moveTemporaryOver (output) != 0, temporary);
         files.removeAll();
 
