@@ -181,17 +181,6 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::
     return contents;
 }
 
-std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const juce::File& recordFile)
-{
-    auto error = 0;
-    const auto record = platform::openOrdinaryFile (AT_FDCWD, recordFile.getFullPathName().toRawUTF8(), error);
-
-    if (! record.isValid())
-        return {};
-
-    return read (record);
-}
-
 std::string ItemFilesRecord::getHeaderOf (const juce::File& output)
 {
     return joinEntries ({ header, output.getFileName(), getMachine() });

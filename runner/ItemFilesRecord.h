@@ -74,11 +74,6 @@ public:
     */
     [[nodiscard]] static std::optional<Contents> read (const platform::FileDescriptor& file);
 
-    /** Reads the record under this name, when it is an ordinary file: never through a link, nor
-        from a pipe or device under that name.
-    */
-    [[nodiscard]] static std::optional<Contents> read (const juce::File& file);
-
     /** True for a record of the output whose writer was ended after naming it and before its
         header was written whole: it holds nothing, or a beginning of the header.
     */
