@@ -69,7 +69,7 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
     if (folderLock.isHeld())
     {
         if (removeLeftovers)
-            removeLeftoverItemFiles (folderLock, output, isItemFileName);
+            removeLeftoverItemFiles (folderLock, output);
 
         if (! record.isMade())
             record.make (output);

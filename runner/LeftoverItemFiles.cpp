@@ -1,5 +1,6 @@
 #include "LeftoverItemFiles.h"
 
+#include "ItemFiles.h"
 #include "ItemFilesRecord.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/FileAttributes.h"
@@ -58,7 +59,7 @@ bool isRecordOf (const juce::File& output, const juce::String& recordName, const
 }
 } // namespace
 
-void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName)
+void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output)
 {
     if (! folder.isHeld())
         return;
@@ -93,7 +94,7 @@ void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::Fi
         const auto recordedOutput = output.getSiblingFile (contents->outputName);
 
         if (! std::all_of (contents->files.begin(), contents->files.end(), [&] (const ItemFilesRecord::Listed& listed)
-                           { return isItemFileName (recordedOutput, listed.name); }))
+                           { return ItemFiles::isItemFileName (recordedOutput, listed.name); }))
             continue;
 
         auto allGone = true;

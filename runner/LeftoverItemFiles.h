@@ -4,11 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
-/** Whether a name is one this program gives a hidden file of the output. */
-using ItemFileNameTest = std::function<bool (const juce::File& output, const juce::String& name)>;
-
 /** Removes what an instance of this program that no longer runs left of the output's hidden
     files: the files that its records (ItemFilesRecord) list, then the records. Called with the
     output folder's lock held, which every instance holds while it makes and locks its files.
@@ -23,4 +18,4 @@ using ItemFileNameTest = std::function<bool (const juce::File& output, const juc
     writer was ended in between. Anywhere else no record is ever seen so, and such a file is not
     one.
 */
-void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output, const ItemFileNameTest& isItemFileName);
+void removeLeftoverItemFiles (const platform::FolderLock& folder, const juce::File& output);
