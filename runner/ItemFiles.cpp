@@ -15,11 +15,6 @@ namespace
 const juce::String partialSuffix (".partial");
 const juce::String temporarySuffix (".rewrite");
 
-juce::String hiddenStem (const juce::File& output)
-{
-    return "." + output.getFileName();
-}
-
 /** Removes one recorded file, when the name still leads to the very file that was made: false
     when it is still there and could not be removed.
 */
@@ -77,15 +72,15 @@ juce::File ItemFiles::getPreferredPartialFile (const juce::File& output)
         return {};
 
     const auto folder = output.getParentDirectory();
-    return folder.getChildFile (platform::fitFileName (hiddenStem (output), partialSuffix, platform::getFileNameLimit (folder)));
+    return folder.getChildFile (platform::fitFileName (getHiddenStem (output), partialSuffix, platform::getFileNameLimit (folder)));
 }
 
 bool ItemFiles::isItemFileName (const juce::File& output, const juce::String& name)
 {
     const auto folder = output.getParentDirectory();
 
-    return platform::isExclusiveFileName (folder, name, hiddenStem (output), partialSuffix)
-           || platform::isExclusiveFileName (folder, name, hiddenStem (output), temporarySuffix);
+    return platform::isExclusiveFileName (folder, name, getHiddenStem (output), partialSuffix)
+           || platform::isExclusiveFileName (folder, name, getHiddenStem (output), temporarySuffix);
 }
 
 int ItemFiles::makePartialFile (const juce::File& output)
@@ -121,7 +116,7 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
             record.make (output);
     }
 
-    const auto result = platform::createExclusiveFile (output.getParentDirectory(), hiddenStem (output), suffix, made.descriptor);
+    const auto result = platform::createExclusiveFile (output.getParentDirectory(), getHiddenStem (output), suffix, made.descriptor);
 
     if (! result.wasMade())
         return result.error;

@@ -21,11 +21,6 @@ juce::String recordSuffix (int index)
     return (index == 0 ? juce::String() : "." + juce::String (index)) + ".lock";
 }
 
-juce::String recordStem (const juce::File& output)
-{
-    return "." + output.getFileName();
-}
-
 /** Entries one after another, each ending in a NUL byte: one that lacks it was cut short. */
 std::string joinEntries (std::initializer_list<juce::String> entries)
 {
@@ -67,6 +62,11 @@ std::optional<std::string> readAll (int descriptor)
 }
 } // namespace
 
+juce::String getHiddenStem (const juce::File& output)
+{
+    return "." + output.getFileName();
+}
+
 ItemFilesRecord::~ItemFilesRecord()
 {
     remove();
@@ -87,8 +87,8 @@ bool ItemFilesRecord::make (const juce::File& output)
 
     for (int index = 0; index < namesPerOutput; ++index)
     {
-        const auto made = unnamed.isValid() ? platform::nameUnnamedFile (folder, recordStem (output), recordSuffix (index), unnamed)
-                                            : platform::createExclusiveFileNamed (folder, recordStem (output), recordSuffix (index), descriptor);
+        const auto made = unnamed.isValid() ? platform::nameUnnamedFile (folder, getHiddenStem (output), recordSuffix (index), unnamed)
+                                            : platform::createExclusiveFileNamed (folder, getHiddenStem (output), recordSuffix (index), descriptor);
 
         if (made.error == EEXIST)
             continue;
@@ -201,7 +201,7 @@ juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
     for (int index = 0; index < namesPerOutput; ++index)
         suffixes.add (recordSuffix (index));
 
-    return platform::getFittedNames (output.getParentDirectory(), recordStem (output), suffixes);
+    return platform::getFittedNames (output.getParentDirectory(), getHiddenStem (output), suffixes);
 }
 
 const juce::String& ItemFilesRecord::getMachine()

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+/** What the name of every hidden file of an output, its record's too, begins with: "." and the
+    output's name, cut short where the name would be too long.
+*/
+[[nodiscard]] juce::String getHiddenStem (const juce::File& output);
+
 /** The record that an instance of this program keeps beside an output, of the hidden files it
     has made for that output: what tells, once that instance is gone without removing them
     (killed, or the machine lost power), its files from anyone else's. The instance holds the
