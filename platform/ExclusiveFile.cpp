@@ -135,21 +135,6 @@ juce::String fitFileName (const juce::String& stem, const juce::String& suffix, 
     return cut + suffix;
 }
 
-NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix)
-{
-    FileDescriptor made;
-    const auto result = create (folder, stem, suffix, true, made);
-
-    if (result.wasMade() && ::close (made.release()) != 0)
-    {
-        const auto error = errno;
-        ::unlink (result.file.getFullPathName().toRawUTF8());
-        return { {}, error };
-    }
-
-    return result;
-}
-
 NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix, FileDescriptor& keptOpen)
 {
     return create (folder, stem, suffix, true, keptOpen);

@@ -28,12 +28,8 @@ struct NewFile
     already there, whoever made it. Its name is stem + suffix when that is free, otherwise stem,
     a dot and a few random letters, then suffix; the stem is cut short wherever the name would
     be too long for the file system. The file gets the permissions a program's new file has
-    (0666 less the umask), like every output the converter writes.
-*/
-[[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix);
-
-/** The same, leaving the new file open for reading and writing in keptOpen (close-on-exec, so
-    that no child program inherits it).
+    (0666 less the umask), like every output the converter writes. It is left open for reading
+    and writing in keptOpen (close-on-exec, so that no child program inherits it).
 */
 [[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
                                            FileDescriptor& keptOpen);
