@@ -36,6 +36,7 @@ bool removeLeftover (int folder, const ItemFilesRecord::Listed& listed)
 
     return platform::removeNameOf (folder, listed.name.toRawUTF8(), file) == 0;
 }
+
 /** True when a record found under one of the output's record names was written for this output:
     it names the output as it is spelled here, or spelled otherwise in letter case alone where
     the disk takes both for one name (exFAT, FAT), which it then does for the record's own name
@@ -102,8 +103,8 @@ int ItemFiles::make (OwnFile& made, const juce::File& output, const juce::String
         removeOwn (made);
 
     // Other instances take this lock too: none of them sees one of our files before it is
-    // locked and recorded, nor one of its own while it is being made.
-    // An item whose folder stayed locked too long for one of its files does not wait again.
+    // locked and recorded, nor one of its own while it is being made. An item whose folder
+    // stayed locked too long for one of its files does not wait again.
     const platform::FolderLock folderLock (output.getParentDirectory(), folderLockMissed ? 0 : platform::FolderLock::defaultWaitMs);
     folderLockMissed = ! folderLock.isHeld();
 
@@ -175,9 +176,6 @@ void ItemFiles::removeAll()
 
 void ItemFiles::removeLeftoverFiles (const platform::FolderLock& folder, const juce::File& output)
 {
-    if (! folder.isHeld())
-        return;
-
     const auto folderDescriptor = folder.getDescriptor();
 
     for (auto& recordName : ItemFilesRecord::getNamesFor (output))

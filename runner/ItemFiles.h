@@ -15,8 +15,10 @@
 
     While they exist, each is held locked (flock) and listed in a record beside them
     (ItemFilesRecord), which is locked too: when this program is killed, the locks go with it,
-    and the next conversion of the same output, by any instance, removes what the record lists.
-    The files of another instance that still runs stay locked and are never touched.
+    and the next conversion of the same output, by any instance, removes what the record lists,
+    as long as each name still leads to the very file made there. The files of another instance
+    that still runs stay locked and are never touched. Whatever this removes or renames, it
+    does so only while the name still leads to the file it made.
 */
 class ItemFiles
 {

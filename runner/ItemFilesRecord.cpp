@@ -131,12 +131,12 @@ void ItemFilesRecord::remove()
     recordedOutput = juce::File();
 }
 
-void ItemFilesRecord::write (std::initializer_list<juce::String> entries)
+void ItemFilesRecord::write (const juce::String& entry)
 {
     if (! isMade())
         return;
 
-    const auto bytes = joinEntries (entries);
+    const auto bytes = joinEntries ({ entry });
 
     if (platform::writeFileBytes (descriptor, length, bytes.data(), bytes.size()) != 0)
         remove();

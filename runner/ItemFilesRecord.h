@@ -53,7 +53,7 @@ public:
     /** Records a file made beside the output, with its lasting identity. A record that cannot be
         written to the end is removed: a record that lacks a file must not stand.
     */
-    void noteMade (const juce::String& name, const juce::String& identity) { write ({ "+" + identity + "/" + name }); }
+    void noteMade (const juce::String& name, const juce::String& identity) { write ("+" + identity + "/" + name); }
 
     /** Removes the record, once the files it names are gone. */
     void remove();
@@ -93,7 +93,7 @@ public:
     [[nodiscard]] static const juce::String& getMachine();
 
 private:
-    void write (std::initializer_list<juce::String> entries);
+    void write (const juce::String& entry);
     [[nodiscard]] static std::string getHeaderOf (const juce::File& output);
 
     juce::File file, recordedOutput;
