@@ -2,7 +2,6 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/FolderEntries.h"
-#include "runner/RecordedItemFiles.h"
 
 #include <deque>
 #include <set>
@@ -39,8 +38,8 @@ void sortByName (std::vector<platform::FolderEntry>& entries)
     folders is listed, so a link to a file or a second hard link is an input with its own output.
     Links to folders wait until the folders reached without one are done, so that a folder's
     files are listed under its own path rather than through a link to it. Pipes, sockets and
-    devices are passed over, and so are the hidden files that conversions write beside their
-    outputs, and list in their records.
+    devices are passed over. The hidden files that conversions write beside their outputs end
+    as no audio file does, so none is listed.
 */
 juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juce::StringArray& extensions)
 {
@@ -73,13 +72,6 @@ juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juc
         auto entries = platform::listFolderEntries (current.getFullPathName());
         sortByName (entries);
 
-        juce::StringArray names;
-
-        for (const auto& entry : entries)
-            names.add (entry.name);
-
-        RecordedItemFiles itemFiles (current, names);
-
         for (const auto& entry : entries)
         {
             // Not getChildFile, which takes a name such as "~take.wav" for a home folder.
@@ -92,10 +84,9 @@ juce::Array<juce::File> findAudioFilesBelow (const juce::File& folder, const juc
                 else
                     addFolder (file);
             }
-            // Not a pipe, a socket or a device, which would hold the converter without end. A
-            // conversion's own hidden files are no music, even when a killed one left them.
-            else if (! platform::isSpecialFile (entry.kind) && endsWithExtension (entry.name.toLowerCase(), extensions)
-                     && ! itemFiles.contains (entry.name))
+            // Not a pipe, a socket or a device, which would hold the converter without end.
+            // Names are tested by hand: the framework matches wildcards case-sensitively.
+            else if (! platform::isSpecialFile (entry.kind) && endsWithExtension (entry.name.toLowerCase(), extensions))
             {
                 audioFiles.add (file);
             }

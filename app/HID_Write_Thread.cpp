@@ -5,6 +5,7 @@
 #include "app/OutputNaming.h"
 #include "platform/FileKind.h"
 #include "runner/ConverterArguments.h"
+#include "runner/ItemFiles.h"
 #include "runner/SpecialFileText.h"
 
 #include <juce_events/juce_events.h>
@@ -73,7 +74,9 @@ juce::StringArray HID_Write_Thread::buildFfmpegArguments (const WorkerJob& job) 
     juce::StringArray arguments { converterPath, "-i", pathArgument (job.inputPath) };
     addWords (arguments, job.extraOptions);
     addWords (arguments, job.outputOptions);
-    arguments.add (pathArgument (job.tempOutputPath));
+
+    // The temporary output's name does not tell the format.
+    arguments.addArray ({ "-f", "wav", pathArgument (job.tempOutputPath) });
     addWords (arguments, job.trailingOptions);
     return arguments;
 }
@@ -82,7 +85,7 @@ HID_Write_Thread::OutputPaths HID_Write_Thread::getOutputPathsFor (const juce::S
 {
     const auto input = fileFromPath (inputPath);
     const auto output = getOutputFileFor (input);
-    return { getOutputFolderFor (input), output, output.getSiblingFile ("." + output.getFileName()) };
+    return { getOutputFolderFor (input), output, ItemFiles::getPreferredPartialFile (output) };
 }
 
 void HID_Write_Thread::run()
@@ -189,7 +192,13 @@ juce::String HID_Write_Thread::readOutputOptions()
 HID_Write_Thread::Outcome HID_Write_Thread::convert (const juce::String& input, const OutputPaths& paths,
                                                      const juce::String& outputOptions, int index, int total)
 {
-    const WorkerJob job { input, paths.temporary.getFullPathName(), outputOptions, {}, "-y -v info" };
+    // Made new, so that it is never anyone's file, and ours to remove whatever happens.
+    ItemFiles files;
+
+    if (files.makePartialFile (paths.output) != 0)
+        return Outcome::failed;
+
+    const WorkerJob job { input, files.getPartialFile().getFullPathName(), outputOptions, {}, "-y -v info" };
 
     clearLogEditor();
 
@@ -205,9 +214,9 @@ HID_Write_Thread::Outcome HID_Write_Thread::convert (const juce::String& input, 
     const auto started = owner->startWorkerProcess (buildFfmpegCommandLine (job), buildFfmpegArguments (job));
     const auto exitedCleanly = owner->runWorkerProcess (input, index, total) && started;
 
-    // A converter that failed or was killed leaves no result, at most a partial file.
-    const auto converted = exitedCleanly && normaliseWavFile (paths.temporary, paths.output);
-    paths.temporary.deleteFile();
+    // A converter that failed or was killed leaves no result, at most a partial file, which goes
+    // with the others.
+    const auto converted = exitedCleanly && normaliseWavFile (files, paths.output);
 
     if (converted)
         return Outcome::converted;

@@ -46,8 +46,8 @@ public:
     [[nodiscard]] juce::StringArray buildFfmpegArguments (const WorkerJob& job) const;
 
     /** Where an input's results go: "KIV_Wav" beside the input, the input's name without its
-        last extension and ".wav", and the converter's own temporary file, the same name with a
-        "." in front.
+        last extension and ".wav", and the converter's own temporary file when that name is free:
+        the same name with a "." in front and ".partial" behind (ItemFiles).
     */
     struct OutputPaths
     {

@@ -6,7 +6,7 @@
 struct WorkerJob
 {
     juce::String inputPath;
-    juce::String tempOutputPath; // what the converter writes: ".<name>.wav" in the output folder
+    juce::String tempOutputPath; // what the converter writes: ".<name>.wav.partial" in the output folder, made new
     juce::String outputOptions; // the codes of the chosen format
     juce::String extraOptions;
     juce::String trailingOptions;

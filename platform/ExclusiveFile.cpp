@@ -62,10 +62,12 @@ std::vector<int> getLimitsTried (const juce::File& folder)
     return limits;
 }
 
-/** Makes the first free name: stem + suffix, then (with otherNames) stem + random letters +
-    suffix; each with the stem cut to the limit.
+/** Claims the first free name: stem + suffix, then (with otherNames) stem + random letters +
+    suffix; each with the stem cut to the limit. claim makes the file under the name given, or
+    returns the errno of its failure (EEXIST when the name is taken).
 */
-NewFile create (const juce::File& folder, const juce::String& stem, const juce::String& suffix, bool otherNames, FileDescriptor& made)
+template <typename Claim>
+NewFile claimName (const juce::File& folder, const juce::String& stem, const juce::String& suffix, bool otherNames, Claim&& claim)
 {
     auto nameLimit = getFileNameLimit (folder);
     auto error = EEXIST;
@@ -76,12 +78,10 @@ NewFile create (const juce::File& folder, const juce::String& stem, const juce::
         const auto extra = attempt == 0 ? juce::String() : randomPart();
         const auto file = folder.getChildFile (fitFileName (stem, extra + suffix, nameLimit));
 
-        made.reset (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        error = claim (file);
 
-        if (made.isValid())
+        if (error == 0)
             return { file, 0 };
-
-        error = errno;
 
         if (error == ENAMETOOLONG && shorterLimit (nameLimit) > 0)
         {
@@ -95,6 +95,14 @@ NewFile create (const juce::File& folder, const juce::String& stem, const juce::
     }
 
     return { {}, error };
+}
+
+NewFile create (const juce::File& folder, const juce::String& stem, const juce::String& suffix, bool otherNames, FileDescriptor& made)
+{
+    return claimName (folder, stem, suffix, otherNames, [&made] (const juce::File& file)
+                      {
+                          made.reset (::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+                          return made.isValid() ? 0 : errno; });
 }
 } // namespace
 
@@ -127,21 +135,6 @@ juce::String fitFileName (const juce::String& stem, const juce::String& suffix, 
     return cut + suffix;
 }
 
-NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix)
-{
-    FileDescriptor made;
-    const auto result = create (folder, stem, suffix, true, made);
-
-    if (result.wasMade() && ::close (made.release()) != 0)
-    {
-        const auto error = errno;
-        ::unlink (result.file.getFullPathName().toRawUTF8());
-        return { {}, error };
-    }
-
-    return result;
-}
-
 NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix, FileDescriptor& keptOpen)
 {
     return create (folder, stem, suffix, true, keptOpen);
@@ -150,6 +143,22 @@ NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem,
 NewFile createExclusiveFileNamed (const juce::File& folder, const juce::String& stem, const juce::String& suffix, FileDescriptor& keptOpen)
 {
     return create (folder, stem, suffix, false, keptOpen);
+}
+
+FileDescriptor createUnnamedFile (const juce::File& folder, int& error)
+{
+    FileDescriptor unnamed (::open (folder.getFullPathName().toRawUTF8(), O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666));
+    error = unnamed.isValid() ? 0 : errno;
+    return unnamed;
+}
+
+NewFile nameUnnamedFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix, const FileDescriptor& unnamed)
+{
+    // The way to name a file by its descriptor that needs no privilege.
+    const auto descriptorPath = "/proc/self/fd/" + juce::String (unnamed.get());
+
+    return claimName (folder, stem, suffix, false, [&descriptorPath] (const juce::File& file)
+                      { return ::linkat (AT_FDCWD, descriptorPath.toRawUTF8(), AT_FDCWD, file.getFullPathName().toRawUTF8(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno; });
 }
 
 juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::StringArray& suffixes)

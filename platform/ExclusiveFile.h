@@ -28,12 +28,8 @@ struct NewFile
     already there, whoever made it. Its name is stem + suffix when that is free, otherwise stem,
     a dot and a few random letters, then suffix; the stem is cut short wherever the name would
     be too long for the file system. The file gets the permissions a program's new file has
-    (0666 less the umask), like every output the converter writes.
-*/
-[[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix);
-
-/** The same, leaving the new file open for writing in keptOpen (close-on-exec, so that no child
-    program inherits it).
+    (0666 less the umask), like every output the converter writes. It is left open for reading
+    and writing in keptOpen (close-on-exec, so that no child program inherits it).
 */
 [[nodiscard]] NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
                                            FileDescriptor& keptOpen);
@@ -44,9 +40,22 @@ struct NewFile
 [[nodiscard]] NewFile createExclusiveFileNamed (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
                                                 FileDescriptor& keptOpen);
 
-/** Every name createExclusiveFileNamed can give stem + one of the suffixes in this folder, once
-    each: the stem cut short for the file system's limit, and for the shorter ones tried where
-    the file system takes fewer bytes than it says.
+/** A new, empty file in the folder that has no name yet (O_TMPFILE), open for reading and
+    writing: what is written into it before nameUnnamedFile names it is all there the moment it
+    appears. Invalid where the file system cannot make one (FUSE disks, NFS), error then holding
+    the errno.
+*/
+[[nodiscard]] FileDescriptor createUnnamedFile (const juce::File& folder, int& error);
+
+/** Gives a file made by createUnnamedFile the name stem + suffix (the stem cut short where
+    needed), and no other: fails with EEXIST when that name is taken, which stays as it was.
+*/
+[[nodiscard]] NewFile nameUnnamedFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix,
+                                       const FileDescriptor& unnamed);
+
+/** Every name createExclusiveFileNamed or nameUnnamedFile can give stem + one of the suffixes
+    in this folder, once each: the stem cut short for the file system's limit, and for the
+    shorter ones tried where the file system takes fewer bytes than it says.
 */
 [[nodiscard]] juce::StringArray getFittedNames (const juce::File& folder, const juce::String& stem, const juce::StringArray& suffixes);
 

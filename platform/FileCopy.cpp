@@ -297,7 +297,15 @@ std::optional<juce::int64> copyFileBytes (const juce::File& source,
         return {};
     }
 
-    return copyFileBytes (source, sourceOffset, output, destinationOffset, numBytes, error);
+    const auto input = openOrdinaryFile (source, O_RDONLY, openError);
+
+    if (! input.isValid())
+    {
+        error = std::error_code (openError != 0 ? openError : EIO, std::generic_category());
+        return {};
+    }
+
+    return copyFileBytes (input, sourceOffset, output, destinationOffset, numBytes, error);
 }
 
 FileDescriptor openFileForWriting (const juce::File& file, bool createNew, int& error)
@@ -305,7 +313,12 @@ FileDescriptor openFileForWriting (const juce::File& file, bool createNew, int& 
     return openOrdinaryFile (file, O_WRONLY | (createNew ? O_CREAT | O_EXCL : 0), error);
 }
 
-std::optional<juce::int64> copyFileBytes (const juce::File& source,
+FileDescriptor openFileForReading (const juce::File& file, int& error)
+{
+    return openOrdinaryFile (file, O_RDONLY, error);
+}
+
+std::optional<juce::int64> copyFileBytes (const FileDescriptor& source,
                                           juce::int64 sourceOffset,
                                           const FileDescriptor& destination,
                                           juce::int64 destinationOffset,
@@ -319,21 +332,27 @@ std::optional<juce::int64> copyFileBytes (const juce::File& source,
         return {};
     };
 
-    if (sourceOffset < 0 || destinationOffset < 0 || numBytes < 0 || ! destination.isValid())
+    if (sourceOffset < 0 || destinationOffset < 0 || numBytes < 0 || ! source.isValid() || ! destination.isValid())
         return failWith (EINVAL);
 
-    auto openError = 0;
-    const auto input = openOrdinaryFile (source, O_RDONLY, openError);
+    // A pipe or a device could block or never end.
+    for (auto* file : { &source, &destination })
+    {
+        struct stat info;
 
-    if (! input.isValid())
-        return failWith (openError);
+        if (::fstat (file->get(), &info) != 0)
+            return failWith (errno);
+
+        if (! S_ISREG (info.st_mode))
+            return failWith (S_ISDIR (info.st_mode) ? EISDIR : EINVAL);
+    }
 
     CopyState state { sourceOffset, destinationOffset, numBytes };
-    auto outcome = copyBySplice (input.get(), destination.get(), state);
+    auto outcome = copyBySplice (source.get(), destination.get(), state);
 
     // Some files and file systems refuse splice; the rest goes through a buffer of our own.
     if (outcome == Outcome::refused)
-        outcome = copyByReadAndWrite (input.get(), destination.get(), state);
+        outcome = copyByReadAndWrite (source.get(), destination.get(), state);
 
     if (outcome != Outcome::finished)
         return failWith (state.error);
@@ -356,6 +375,15 @@ int closeWrittenFile (FileDescriptor& file)
         return EBADF;
 
     return ::close (file.release()) == 0 ? 0 : errno;
+}
+
+int flushWrittenFile (const FileDescriptor& file)
+{
+    if (! file.isValid())
+        return EBADF;
+
+    FileDescriptor copy (::fcntl (file.get(), F_DUPFD_CLOEXEC, 0));
+    return copy.isValid() ? closeWrittenFile (copy) : errno;
 }
 
 int writeFileBytes (const juce::File& file, juce::int64 offset, const void* bytes, size_t numBytes, bool createNew)

@@ -40,8 +40,14 @@ namespace platform
 */
 [[nodiscard]] FileDescriptor openFileForWriting (const juce::File& file, bool createNew, int& error);
 
-/** The same copy, into a destination opened for writing. */
-[[nodiscard]] std::optional<juce::int64> copyFileBytes (const juce::File& source,
+/** Opens an ordinary file for reading, links followed (never a pipe or a device): invalid on
+    failure, error then holding the errno, EISDIR for a folder and EINVAL for anything else that
+    is not an ordinary file.
+*/
+[[nodiscard]] FileDescriptor openFileForReading (const juce::File& file, int& error);
+
+/** The same copy, from an ordinary file opened for reading into one opened for writing. */
+[[nodiscard]] std::optional<juce::int64> copyFileBytes (const FileDescriptor& source,
                                                         juce::int64 sourceOffset,
                                                         const FileDescriptor& destination,
                                                         juce::int64 destinationOffset,
@@ -55,6 +61,9 @@ namespace platform
     only when the file is closed (a full disk).
 */
 [[nodiscard]] int closeWrittenFile (FileDescriptor& file);
+
+/** The same report for a file that stays open: a copy of its descriptor is closed. */
+[[nodiscard]] int flushWrittenFile (const FileDescriptor& file);
 
 /** Writes all the bytes into the file at the offset; with createNew the file is made, and must
     not exist yet, otherwise it must exist. Plain system calls, so that every failure is seen,

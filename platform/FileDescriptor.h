@@ -37,4 +37,36 @@ private:
 */
 [[nodiscard]] FileDescriptor openOrdinaryFile (int folder, const char* name, int& error);
 
+/** Text that tells the open file from every other file that had or will have its name, for as
+    long as it exists, so that a name can be known to lead to this very file again later, also
+    from another process. Its inode number, with its birth time where the file system keeps one
+    (ext4 gives a new file the number of one just removed), or else with this mount of the file
+    system, where the system tells mounts apart (a FUSE disk numbers files anew whenever it
+    forgets them, but never twice the same within one mount). Empty when neither can be had:
+    such a file can never be told again.
+*/
+[[nodiscard]] juce::String getLastingIdentity (const FileDescriptor& file);
+
+/** Opens for reading, under its name in the folder, the file that is already open as file:
+    invalid when the name no longer leads to it. A FUSE file system may serve what other programs
+    wrote into the file since it was opened only through a new open (fusefat does).
+*/
+[[nodiscard]] FileDescriptor reopenForReading (int folder, const char* name, const FileDescriptor& file) noexcept;
+
+/** True while the name (in the folder: an open folder's descriptor, or AT_FDCWD for a path)
+    leads to the open file itself: not to a link to it, nor to another file put under the name.
+*/
+[[nodiscard]] bool nameLeadsTo (int folder, const char* name, const FileDescriptor& file) noexcept;
+
+/** Removes the name while it leads to the open file, and only then: 0 when it is gone from the
+    file (removed, or it leads elsewhere or nowhere), or the errno of a failed removal.
+*/
+int removeNameOf (int folder, const char* name, const FileDescriptor& file) noexcept;
+
+/** Renames the name to newName, both in the folder (replacing what is there, as a rename does),
+    while the name leads to the open file: 0, ENOENT when the name leads elsewhere or nowhere, or the
+    errno of a failed rename.
+*/
+[[nodiscard]] int renameNameOf (int folder, const char* name, const char* newName, const FileDescriptor& file) noexcept;
+
 } // namespace platform

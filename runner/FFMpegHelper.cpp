@@ -119,7 +119,9 @@ void FFMpegHelper::addItem (const juce::String& inputPath, const juce::String& o
 
     // The converter writes a hidden partial file, made when the item starts: the output's name
     // appears only once the rewritten result is complete, so a crash never leaves a
-    // half-written file under it.
+    // half-written file under it. That name does not end in ".wav", so the format is named.
+    item.arguments.add ("-f");
+    item.arguments.add ("wav");
     item.outputArgument = item.arguments.size();
     item.arguments.add (output == juce::File() ? pathArgument (outputPath) : getPartialFileFor (output).getFullPathName());
     addWords (item.arguments, trailingOptions);
@@ -363,7 +365,7 @@ juce::String FFMpegHelper::rewriteIntoPlace (const CommandItem& item)
     if (const auto error = itemFiles.makeTemporaryFile (output); error != 0)
         return juce::translate ("the temporary file could not be made:") + " " + systemMessage (error);
 
-    const auto fixed = fixWavHeaderInto (itemFiles.getPartialFile(), itemFiles.getTemporaryFile());
+    const auto fixed = fixWavHeaderInto (itemFiles.openPartialFile(), itemFiles.getTemporaryDescriptor());
 
     switch (fixed.outcome)
     {

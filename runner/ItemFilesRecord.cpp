@@ -4,6 +4,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FolderLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace
 {
-const juce::String header ("Meltrow item files 1");
+const juce::String header ("Meltrow item files 2");
 constexpr int namesPerOutput = 8; // as many instances converting one output at once
 constexpr size_t largestRecord = 1 << 16;
 
@@ -20,9 +21,15 @@ juce::String recordSuffix (int index)
     return (index == 0 ? juce::String() : "." + juce::String (index)) + ".lock";
 }
 
-juce::String recordStem (const juce::File& output)
+/** Entries one after another, each ending in a NUL byte: one that lacks it was cut short. */
+std::string joinEntries (std::initializer_list<juce::String> entries)
 {
-    return "." + output.getFileName();
+    std::string bytes;
+
+    for (auto& entry : entries)
+        bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
+
+    return bytes;
 }
 
 /** The whole file, or nothing when it is larger than any record. */
@@ -55,6 +62,11 @@ std::optional<std::string> readAll (int descriptor)
 }
 } // namespace
 
+juce::String getHiddenStem (const juce::File& output)
+{
+    return "." + output.getFileName();
+}
+
 ItemFilesRecord::~ItemFilesRecord()
 {
     remove();
@@ -64,10 +76,19 @@ bool ItemFilesRecord::make (const juce::File& output)
 {
     remove();
     const auto folder = output.getParentDirectory();
+    const auto headerBytes = getHeaderOf (output);
+    auto unnamedError = 0;
+    auto unnamed = platform::createUnnamedFile (folder, unnamedError);
+
+    // Locked before it can be seen: a record that is not locked is one whose writer has gone.
+    if (unnamed.isValid()
+        && (platform::tryLockExclusively (unnamed) != 0 || platform::writeFileBytes (unnamed, 0, headerBytes.data(), headerBytes.size()) != 0))
+        return false;
 
     for (int index = 0; index < namesPerOutput; ++index)
     {
-        const auto made = platform::createExclusiveFileNamed (folder, recordStem (output), recordSuffix (index), descriptor);
+        const auto made = unnamed.isValid() ? platform::nameUnnamedFile (folder, getHiddenStem (output), recordSuffix (index), unnamed)
+                                            : platform::createExclusiveFileNamed (folder, getHiddenStem (output), recordSuffix (index), descriptor);
 
         if (made.error == EEXIST)
             continue;
@@ -78,16 +99,22 @@ bool ItemFilesRecord::make (const juce::File& output)
         file = made.file;
         recordedOutput = output;
 
-        // Locked before anything is written: a record that is not locked, and has a header, is
-        // one whose writer has gone.
-        if (platform::tryLockExclusively (descriptor) != 0)
+        if (unnamed.isValid())
+        {
+            descriptor = std::move (unnamed);
+            length = (juce::int64) headerBytes.size();
+            return true;
+        }
+
+        if (platform::tryLockExclusively (descriptor) != 0
+            || platform::writeFileBytes (descriptor, 0, headerBytes.data(), headerBytes.size()) != 0)
         {
             remove();
             return false;
         }
 
-        write ({ header, output.getFileName(), getMachine() });
-        return isMade();
+        length = (juce::int64) headerBytes.size();
+        return true;
     }
 
     return false;
@@ -96,7 +123,7 @@ bool ItemFilesRecord::make (const juce::File& output)
 void ItemFilesRecord::remove()
 {
     if (isMade())
-        ::unlink (file.getFullPathName().toRawUTF8());
+        platform::removeNameOf (AT_FDCWD, file.getFullPathName().toRawUTF8(), descriptor);
 
     descriptor.reset();
     length = 0;
@@ -104,16 +131,12 @@ void ItemFilesRecord::remove()
     recordedOutput = juce::File();
 }
 
-void ItemFilesRecord::write (std::initializer_list<juce::String> entries)
+void ItemFilesRecord::write (const juce::String& entry)
 {
     if (! isMade())
         return;
 
-    // The NUL byte ends an entry: one that lacks it was cut short, and does not count.
-    std::string bytes;
-
-    for (auto& entry : entries)
-        bytes.append (entry.toRawUTF8(), entry.getNumBytesAsUTF8() + 1);
+    const auto bytes = joinEntries ({ entry });
 
     if (platform::writeFileBytes (descriptor, length, bytes.data(), bytes.size()) != 0)
         remove();
@@ -140,28 +163,35 @@ std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const platform::
 
     for (size_t i = 3; i < entries.size(); ++i)
     {
-        const auto name = entries[i].substring (1);
+        const auto slash = entries[i].indexOfChar ('/');
 
-        if (entries[i].startsWithChar ('+'))
-            contents.names.addIfNotAlreadyThere (name);
-        else if (entries[i].startsWithChar ('-'))
-            contents.names.removeString (name);
-        else
+        if (! entries[i].startsWithChar ('+') || slash < 0 || slash == entries[i].length() - 1)
             return {};
+
+        const Listed listed { entries[i].substring (slash + 1), entries[i].substring (1, slash) };
+        const auto same = std::find_if (contents.files.begin(), contents.files.end(), [&listed] (const Listed& file)
+                                        { return file.name == listed.name; });
+
+        if (same != contents.files.end())
+            *same = listed;
+        else
+            contents.files.push_back (listed);
     }
 
     return contents;
 }
 
-std::optional<ItemFilesRecord::Contents> ItemFilesRecord::read (const juce::File& recordFile)
+std::string ItemFilesRecord::getHeaderOf (const juce::File& output)
 {
-    auto error = 0;
-    const auto record = platform::openOrdinaryFile (AT_FDCWD, recordFile.getFullPathName().toRawUTF8(), error);
+    return joinEntries ({ header, output.getFileName(), getMachine() });
+}
 
-    if (! record.isValid())
-        return {};
+bool ItemFilesRecord::holdsBeginningOfHeader (const platform::FileDescriptor& recordFile, const juce::File& output)
+{
+    const auto bytes = readAll (recordFile.get());
+    const auto wholeHeader = getHeaderOf (output);
 
-    return read (record);
+    return bytes.has_value() && bytes->size() < wholeHeader.size() && wholeHeader.compare (0, bytes->size(), *bytes) == 0;
 }
 
 juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
@@ -171,7 +201,7 @@ juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
     for (int index = 0; index < namesPerOutput; ++index)
         suffixes.add (recordSuffix (index));
 
-    return platform::getFittedNames (output.getParentDirectory(), recordStem (output), suffixes);
+    return platform::getFittedNames (output.getParentDirectory(), getHiddenStem (output), suffixes);
 }
 
 const juce::String& ItemFilesRecord::getMachine()

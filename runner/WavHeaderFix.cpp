@@ -10,6 +10,10 @@
 #include <optional>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -162,18 +166,60 @@ WavHeaderFixResult fileError (int errorNumber)
     return { Outcome::fileError, juce::String (std::generic_category().message (errorNumber)), errorNumber };
 }
 
-WavHeaderFixResult fileError (const juce::Result& result)
-{
-    return { Outcome::fileError, result.getErrorMessage(), 0 };
-}
-
 constexpr juce::int64 headersSize = RiffHeader::byteSize + PcmFmtChunk::byteSize + ChunkHeader::byteSize;
 
-/** How the destination is written: made by the rewrite itself, or the caller's own empty file. */
-enum class Destination
+/** An open ordinary file read at positions of its own (pread): the descriptor's own position,
+    which other holders of it share, is left alone.
+*/
+class DescriptorInputStream : public juce::InputStream
 {
-    makeNew,
-    callersEmptyFile
+public:
+    explicit DescriptorInputStream (const platform::FileDescriptor& fileToRead)
+        : file (fileToRead)
+    {
+        struct stat info;
+
+        if (::fstat (file.get(), &info) == 0)
+            length = (juce::int64) info.st_size;
+        else
+            error = errno;
+    }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jmax ((juce::int64) 0, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        for (;;)
+        {
+            const auto numRead = ::pread (file.get(), destination, (size_t) juce::jmax (0, maxBytes), (off_t) position);
+
+            if (numRead < 0 && errno == EINTR)
+                continue;
+
+            if (numRead < 0)
+            {
+                error = errno;
+                return 0;
+            }
+
+            position += numRead;
+            return (int) numRead;
+        }
+    }
+
+    int error = 0; // the errno of a failed read
+
+private:
+    const platform::FileDescriptor& file;
+    juce::int64 length = 0, position = 0;
 };
 
 /** The RIFF header, the format chunk and the "data" chunk's header. */
@@ -202,7 +248,7 @@ WavHeaderFixResult writeHeaders (const SourceLayout& layout, const platform::Fil
 /** The samples are copied inside the kernel, in one pass that never brings them into this
     process: through a buffer of ours every byte would be copied twice.
 */
-WavHeaderFixResult copySamples (const juce::File& source, const SourceLayout& layout, const platform::FileDescriptor& destination)
+WavHeaderFixResult copySamples (const platform::FileDescriptor& source, const SourceLayout& layout, const platform::FileDescriptor& destination)
 {
     std::error_code error;
     const auto copied = platform::copyFileBytes (source, layout.dataBodyPosition, destination, headersSize, layout.dataBytes, error);
@@ -230,28 +276,54 @@ WavHeaderFixResult writePadByte (const SourceLayout& layout, const platform::Fil
     return {};
 }
 
-/** Written through one descriptor, from its start to its end: a file system may refuse to
-    lengthen a file that was closed after its headers (fusefat does).
+/** The rewrite between two open files, the destination empty. Written through the one
+    descriptor, from its start to its end: a file system may refuse to lengthen a file that was
+    closed after its headers (fusefat does).
 */
-WavHeaderFixResult writeFile (const juce::File& source, const SourceLayout& layout, const juce::File& destination, Destination kind)
+WavHeaderFixResult rewrite (const platform::FileDescriptor& source, const platform::FileDescriptor& destination)
 {
-    auto openError = 0;
-    auto output = platform::openFileForWriting (destination, kind == Destination::makeNew, openError);
+    struct stat sourceInfo;
 
-    if (! output.isValid())
-        return fileError (openError);
+    if (::fstat (source.get(), &sourceInfo) != 0)
+        return fileError (errno);
 
-    auto result = writeHeaders (layout, output);
+    // A pipe or a device could block or never end.
+    if (! S_ISREG (sourceInfo.st_mode))
+        return notWav();
+
+    // Its sizes could not be trusted: a converter writes the low 32 bits of a larger size.
+    if ((juce::int64) sourceInfo.st_size - 8 > largestRiffSize)
+        return tooLarge();
+
+    DescriptorInputStream input (source);
+    const auto layout = findChunks (input);
+
+    if (input.error != 0)
+        return fileError (input.error);
+
+    if (! layout.has_value())
+        return notWav();
+
+    if (layout->riffSize() > largestRiffSize)
+        return tooLarge();
+
+    auto result = writeHeaders (*layout, destination);
 
     if (result.wasOk())
-        result = copySamples (source, layout, output);
+        result = copySamples (source, *layout, destination);
 
     if (result.wasOk())
-        result = writePadByte (layout, output);
+        result = writePadByte (*layout, destination);
 
     // A file system may report a full disk only when the file is closed.
-    if (const auto closeError = platform::closeWrittenFile (output); closeError != 0 && result.wasOk())
-        result = fileError (closeError);
+    if (const auto flushError = platform::flushWrittenFile (destination); flushError != 0 && result.wasOk())
+        result = fileError (flushError);
+
+    // Every write was checked; this guards against a file changed behind our back.
+    struct stat written;
+
+    if (result.wasOk() && (::fstat (destination.get(), &written) != 0 || (juce::int64) written.st_size != layout->riffSize() + 8))
+        result = fileError (EIO);
 
     return result;
 }
@@ -282,48 +354,6 @@ PathKind classifyDestination (const juce::File& destination)
     return std::filesystem::is_regular_file (status) || std::filesystem::is_symlink (status)
                ? PathKind::replaceable
                : PathKind::untouchable;
-}
-
-WavHeaderFixResult rewrite (const juce::File& source, const juce::File& destination, Destination kind)
-{
-    std::error_code error;
-    const auto sourceStatus = std::filesystem::status (pathOf (source), error);
-
-    if (error)
-        return fileError (error.value());
-
-    // A pipe or a device could block or never end.
-    if (! std::filesystem::is_regular_file (sourceStatus))
-        return notWav();
-
-    juce::FileInputStream input (source);
-
-    if (! input.openedOk())
-        return fileError (input.getStatus());
-
-    // Its sizes could not be trusted: a converter writes the low 32 bits of a larger size.
-    if (input.getTotalLength() - 8 > largestRiffSize)
-        return tooLarge();
-
-    const auto layout = findChunks (input);
-
-    if (input.getStatus().failed())
-        return fileError (input.getStatus());
-
-    if (! layout.has_value())
-        return notWav();
-
-    if (layout->riffSize() > largestRiffSize)
-        return tooLarge();
-
-    if (const auto result = writeFile (source, *layout, destination, kind); ! result.wasOk())
-        return result;
-
-    // Every write was checked; this guards against a file changed behind our back.
-    if (destination.getSize() != layout->riffSize() + 8)
-        return fileError (EIO);
-
-    return {};
 }
 
 } // namespace
@@ -450,21 +480,35 @@ WavHeaderFixResult fixWavHeaderWithReason (const juce::File& source, const juce:
             break;
     }
 
-    const auto result = rewrite (source, destination, Destination::makeNew);
+    auto openError = 0;
+    const auto input = platform::openFileForReading (source, openError);
 
-    // Only what the rewrite made itself: a file that someone put at the name meanwhile is theirs.
-    if (! result.wasOk() && result.systemError != EEXIST)
-        destination.deleteFile();
+    if (! input.isValid())
+        return openError == EINVAL || openError == EISDIR ? notWav() : fileError (openError);
+
+    // Made here, so that a file that someone put at the name meanwhile is never written or removed.
+    auto output = platform::openFileForWriting (destination, true, openError);
+
+    if (! output.isValid())
+        return fileError (openError);
+
+    auto result = rewrite (input, output);
+
+    if (! result.wasOk())
+        platform::removeNameOf (AT_FDCWD, destination.getFullPathName().toRawUTF8(), output);
+
+    if (const auto closeError = platform::closeWrittenFile (output); closeError != 0 && result.wasOk())
+        result = fileError (closeError);
 
     return result;
 }
 
-WavHeaderFixResult fixWavHeaderInto (const juce::File& source, const juce::File& ownEmptyDestination)
+WavHeaderFixResult fixWavHeaderInto (const platform::FileDescriptor& source, const platform::FileDescriptor& ownEmptyDestination)
 {
-    if (platform::isSameFile (source.getFullPathName(), ownEmptyDestination.getFullPathName()))
-        return fileError (EINVAL);
+    if (! source.isValid())
+        return fileError (ENOENT);
 
-    return rewrite (source, ownEmptyDestination, Destination::callersEmptyFile);
+    return rewrite (source, ownEmptyDestination);
 }
 
 bool fixWavHeader (const juce::File& source, const juce::File& destination)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -144,8 +146,11 @@ struct WavHeaderFixResult
 /** fixWavHeader, telling why it failed. */
 [[nodiscard]] WavHeaderFixResult fixWavHeaderWithReason (const juce::File& source, const juce::File& destination);
 
-/** The same rewrite into an empty file that the caller has just made for it (exclusively, so
-    that it is the caller's own): the file is written from its start, never replaced, and left
-    to the caller also when the rewrite fails.
+/** The same rewrite between two open files: from an ordinary file open for reading into an empty
+    one open for writing, that the caller has just made for it (exclusively, so that it is the
+    caller's own) and keeps. The destination is written from its start through that descriptor,
+    and left to the caller also when the rewrite fails; whatever names either file now has
+    plays no part. An invalid source (the file is gone) is a file error.
 */
-[[nodiscard]] WavHeaderFixResult fixWavHeaderInto (const juce::File& source, const juce::File& ownEmptyDestination);
+[[nodiscard]] WavHeaderFixResult fixWavHeaderInto (const platform::FileDescriptor& source,
+                                                   const platform::FileDescriptor& ownEmptyDestination);

@@ -283,9 +283,9 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
     } cases[] = {
         { "a killed conversion's files", { { Maker::killedInstance, "x.wav" } }, {} },
         { "a killed conversion's files, of a long output name", { { Maker::killedInstance, longOutput } }, {} },
-        { "the user's own under a long output's partial name, beside a killed conversion's with random letters",
+        { "the user's own under a long output's partial name, which is no audio name, beside a killed conversion's with random letters",
           { { Maker::userFile, longPartial }, { Maker::killedInstance, longOutput } },
-          { longPartial } },
+          {} },
         { "the files of a conversion under way", { { Maker::runningInstance, "x.wav" } }, {} },
         { "the user's own hidden files", { { Maker::userFile, ".x.wav.partial.wav" }, { Maker::userFile, ".x.wav" } }, { ".x.wav", ".x.wav.partial.wav" } },
         { "the user's own beside a killed conversion's, which have random letters then",
@@ -336,7 +336,7 @@ TEST_F (DroppedFilesTest, AConversionsOwnHiddenFilesArePassedOverAndTheUsersAreN
                 case Maker::strayRecord:
                     records.push_back (std::make_unique<ItemFilesRecord>());
                     ASSERT_TRUE (records.back()->make (outputs.getChildFile (step.name)));
-                    records.back()->noteMade (step.listed);
+                    records.back()->noteMade (step.listed, {});
                     ASSERT_TRUE (step.renamedTo.isEmpty()
                                  || outputs.getChildFile ("." + step.name + ".lock").moveFileTo (outputs.getChildFile (step.renamedTo)));
                     break;

@@ -163,7 +163,7 @@ TEST_F (ContentTest, StopEndsTheRunWithoutPartialOutputAndSaysSo)
 
     ASSERT_TRUE (waitUntilIdle());
     EXPECT_FALSE (getOutputFileFor (input).exists());
-    EXPECT_FALSE (getOutputFileFor (input).getSiblingFile (".long.wav").exists());
+    EXPECT_FALSE (getOutputFileFor (input).getSiblingFile (".long.wav.rewrite").exists());
     EXPECT_FALSE (juce::FFMpegHelper::getPartialFileFor (getOutputFileFor (input)).exists());
     EXPECT_EQ (logEditor().getText(), expectedLogOf (input, "Stopped") + "\n\nall done!\nYou can check then output files and close this application.");
     EXPECT_TRUE (inputList().isEnabled());

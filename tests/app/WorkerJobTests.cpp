@@ -22,7 +22,7 @@ TEST (HID_Write_Thread, BuildsTheConverterCallPieceByPiece)
 
     EXPECT_EQ (worker.buildFfmpegArguments (withExtras),
                juce::StringArray ({ "/opt/ffmpeg/ffmpeg", "-i", "/music/a song.mp3", "-vn", "-ac", "1", "-acodec", "pcm_s16le",
-                                    "-ar", "44100", "/music/KIV_Wav/.a song.wav", "-y", "-v", "info" }));
+                                    "-ar", "44100", "-f", "wav", "/music/KIV_Wav/.a song.wav", "-y", "-v", "info" }));
 
     // A relative name that looks like an option reaches the converter as a path.
     auto optionLike = job;
@@ -41,6 +41,6 @@ TEST (HID_Write_Thread, NamesTheOutputAfterTheInputWithoutItsLastExtension)
 
         EXPECT_EQ (paths.folder, juce::File (output).getParentDirectory()) << input;
         EXPECT_EQ (paths.output.getFullPathName(), output);
-        EXPECT_EQ (paths.temporary, juce::File (output).getSiblingFile ("." + juce::File (output).getFileName()));
+        EXPECT_EQ (paths.temporary, juce::File (output).getSiblingFile ("." + juce::File (output).getFileName() + ".partial"));
     }
 }

@@ -150,7 +150,7 @@ TEST_F (ContentTest, WorkerEndsBeforeItsOwnerGoes)
     EXPECT_FALSE (conversionWorker.isThreadRunning());
     EXPECT_EQ (conversionWorker.owner, nullptr);
     EXPECT_EQ (app_tests::countConverterChildren(), 0);
-    EXPECT_FALSE (getOutputFolderFor (input).getChildFile (".long.wav").exists());
+    EXPECT_FALSE (HID_Write_Thread::getOutputPathsFor (input.getFullPathName()).temporary.exists());
     EXPECT_FALSE (getOutputFileFor (input).exists());
 
     // What the worker posted at its end finds no component and does nothing: the stopped input
@@ -166,7 +166,7 @@ TEST_F (ContentTest, WorkerAskedToExitKillsItsConverterAndEndsInTime)
     writeRealTimeConfig();
     const auto input = folder.file ("long.flac");
     ASSERT_TRUE (app_tests::makeHourLongInput (input));
-    const auto partial = getOutputFolderFor (input).getChildFile (".long.wav");
+    const auto partial = HID_Write_Thread::getOutputPathsFor (input.getFullPathName()).temporary;
 
     makeComponent();
 
@@ -291,4 +291,29 @@ TEST_F (ContentTest, WorkerSummaryIsShownOnceWhenTheLogRefreshComesFirst)
     const auto log = logEditor().getText();
     EXPECT_TRUE (log.startsWith (summary)) << log;
     EXPECT_EQ (log.indexOf (summary), log.lastIndexOf (summary)) << log;
+}
+
+// The worker's converter writes into a hidden file made new for it: a hidden input's output
+// (.song.flac gives .song.wav) and a user's files under the names it would like stay as they are.
+TEST_F (ContentTest, WorkerWritesOverNoHiddenFileBesideItsOutput)
+{
+    const auto input = folder.file ("song.wav");
+    const auto outputFolder = getOutputFolderFor (input);
+    ASSERT_TRUE (makeSine (input, 0.5));
+    ASSERT_TRUE (outputFolder.createDirectory());
+    const auto partial = HID_Write_Thread::getOutputPathsFor (input.getFullPathName()).temporary;
+
+    for (const auto& name : { juce::String (".song.wav"), partial.getFileName() })
+        ASSERT_TRUE (outputFolder.getChildFile (name).replaceWithText ("someone's file"));
+
+    makeComponent();
+    app_tests::startWorker (*component, { input.getFullPathName() });
+    ASSERT_TRUE (app_tests::waitForWorkerToEnd (30000));
+
+    EXPECT_EQ (conversionWorker.workerLog, summaryLine (input));
+    EXPECT_NEAR (probeAudio (getOutputFileFor (input)).durationSeconds, 0.5, 0.05);
+    EXPECT_EQ (namesIn (outputFolder), juce::StringArray (".song.wav", partial.getFileName(), "song.wav"));
+
+    for (const auto& name : { juce::String (".song.wav"), partial.getFileName() })
+        EXPECT_EQ (outputFolder.getChildFile (name).loadFileAsString(), "someone's file") << name;
 }

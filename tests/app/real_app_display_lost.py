@@ -101,7 +101,7 @@ def start_long_run(app):
     converters = wait_for(app.converter_children, 30) or []
     check(converters != [], "Start runs the converter")
     folder = os.path.join(music, "KIV_Wav")
-    partial = os.path.join(folder, ".long.wav.partial.wav")
+    partial = os.path.join(folder, ".long.wav.partial")
     check(wait_for(lambda: os.path.exists(partial) and os.path.getsize(partial) > 1000000, 30),
           "the converter writes its hidden partial file")
     return converters, folder

@@ -47,7 +47,7 @@ def main(program):
         song = os.path.join(music, "long.wav")
         make_sine(song, SECONDS)
         folder = os.path.join(music, "KIV_Wav")
-        partial = os.path.join(folder, ".long.wav.partial.wav")
+        partial = os.path.join(folder, ".long.wav.partial")
 
         # Twenty times as fast as it plays: slow enough to be killed half-way.
         with Meltrow(program, os.path.join(work, "first")) as app:
@@ -64,7 +64,7 @@ def main(program):
 
         left = hidden_files(folder)
         show("left in KIV_Wav by the killed program", left)
-        check(".long.wav.partial.wav" in left, "the killed program left its partial file")
+        check(".long.wav.partial" in left, "the killed program left its partial file")
 
         with Meltrow(program, os.path.join(work, "second")) as app:
             app.write_settings(largest_options("-ar 192000"))

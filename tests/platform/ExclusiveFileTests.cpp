@@ -14,6 +14,13 @@ juce::String repeated (const juce::String& text, int times)
 {
     return juce::String::repeatedString (text, times);
 }
+
+/** A file made as the program makes its hidden files, closed at once. */
+platform::NewFile createExclusiveFile (const juce::File& folder, const juce::String& stem, const juce::String& suffix)
+{
+    platform::FileDescriptor made;
+    return platform::createExclusiveFile (folder, stem, suffix, made);
+}
 } // namespace
 
 TEST (ExclusiveFile, NamesAreCutToTheLimitBetweenLetters)
@@ -45,7 +52,7 @@ TEST (ExclusiveFile, IsMadeNewAndNeverTakesWhatIsThere)
     const auto previousMask = ::umask (022);
 
     // Free: the plain name, with the permissions of any new file.
-    const auto plain = platform::createExclusiveFile (folder.get(), ".song.wav", ".partial.wav");
+    const auto plain = createExclusiveFile (folder.get(), ".song.wav", ".partial.wav");
     ASSERT_TRUE (plain.wasMade()) << plain.error;
     EXPECT_EQ (plain.file, folder.file (".song.wav.partial.wav"));
     EXPECT_EQ (plain.file.getSize(), 0);
@@ -63,7 +70,7 @@ TEST (ExclusiveFile, IsMadeNewAndNeverTakesWhatIsThere)
 
     for (auto* stem : { ".a.wav", ".b.wav", ".c.wav" })
     {
-        const auto made = platform::createExclusiveFile (folder.get(), stem, {});
+        const auto made = createExclusiveFile (folder.get(), stem, {});
         ASSERT_TRUE (made.wasMade()) << stem;
         EXPECT_TRUE (made.file.getFileName().startsWith (juce::String (stem) + ".")) << made.file.getFileName();
         EXPECT_EQ (made.file.getParentDirectory(), folder.get());
@@ -77,8 +84,8 @@ TEST (ExclusiveFile, IsMadeNewAndNeverTakesWhatIsThere)
 
     // Every name fits, however long the stem, also when the plain one is taken.
     const auto longStem = "." + repeated (han, 84);
-    const auto first = platform::createExclusiveFile (folder.get(), longStem, ".partial.wav");
-    const auto second = platform::createExclusiveFile (folder.get(), longStem, ".partial.wav");
+    const auto first = createExclusiveFile (folder.get(), longStem, ".partial.wav");
+    const auto second = createExclusiveFile (folder.get(), longStem, ".partial.wav");
     ASSERT_TRUE (first.wasMade() && second.wasMade()) << first.error << " " << second.error;
     EXPECT_NE (first.file, second.file);
 
@@ -89,7 +96,7 @@ TEST (ExclusiveFile, IsMadeNewAndNeverTakesWhatIsThere)
     }
 
     // A folder that is not there gives the system's reason.
-    EXPECT_EQ (platform::createExclusiveFile (folder.file ("missing"), "x", {}).error, ENOENT);
+    EXPECT_EQ (createExclusiveFile (folder.file ("missing"), "x", {}).error, ENOENT);
 }
 
 // The names a made file can have, cut short or with random letters, are told from every other:
@@ -132,4 +139,31 @@ TEST (ExclusiveFile, TellsTheNamesItCanGiveFromAllOthers)
     EXPECT_EQ (fitted[0], cases[10].name);
     EXPECT_EQ (fitted[1], cases[11].name);
     EXPECT_EQ (fitted[6], "." + repeated ("a", 9) + partial);
+}
+
+// A file without a name is in no listing of its folder; once named it holds at once what was
+// written into it before, under a free name only. A FUSE disk makes none.
+TEST (ExclusiveFile, AFileWithoutANameAppearsWholeUnderAFreeNameOnly)
+{
+    const testing_support::TemporaryFolder folder;
+    ASSERT_TRUE (folder.file (".song.wav.lock").replaceWithText ("taken"));
+
+    auto error = 0;
+    const auto unnamed = platform::createUnnamedFile (folder.get(), error);
+    ASSERT_TRUE (unnamed.isValid()) << error;
+    ASSERT_EQ (::pwrite (unnamed.get(), "written first", 13, 0), 13);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    EXPECT_EQ (platform::nameUnnamedFile (folder.get(), ".song.wav", ".lock", unnamed).error, EEXIST);
+    EXPECT_EQ (folder.file (".song.wav.lock").loadFileAsString(), "taken");
+
+    const auto named = platform::nameUnnamedFile (folder.get(), ".song.wav", ".1.lock", unnamed);
+    ASSERT_TRUE (named.wasMade()) << named.error;
+    EXPECT_EQ (named.file, folder.file (".song.wav.1.lock"));
+    EXPECT_EQ (named.file.loadFileAsString(), "written first");
+
+    const testing_support::ScopedFuseDisk disk (testing_support::ScopedFuseDisk::Format::exfat);
+    MELTROW_SKIP_UNLESS_MOUNTED (disk);
+    EXPECT_FALSE (platform::createUnnamedFile (disk.getFolder(), error).isValid());
+    EXPECT_EQ (error, EOPNOTSUPP);
 }

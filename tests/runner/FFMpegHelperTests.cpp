@@ -74,14 +74,14 @@ TEST_F (FFMpegHelperTest, ConvertsEveryItemAndReportsItInOrder)
     }
 
     // The command line as it is shown, and the arguments the converter really gets: every line
-    // tagged with its level, and a hidden partial file that still ends in ".wav".
-    EXPECT_EQ (partialFileOf (outputFor (first)).getFileName(), ".first.wav.partial.wav");
+    // tagged with its level, and a hidden partial file whose name does not tell the format.
+    EXPECT_EQ (partialFileOf (outputFor (first)).getFileName(), ".first.wav.partial");
     const auto item = runnerRecorder.log.named ("end item").front().item;
     const auto q = juce::String ("\"");
     EXPECT_EQ (item.commandLine, q + helper.getFfmpegPath() + q + "  -i " + q + first.getFullPathName() + q + " " + outputOptions
                                      + " " + q + outputFor (first).getFullPathName() + q + " -y");
     EXPECT_EQ (item.arguments, juce::StringArray (helper.getFfmpegPath(), "-loglevel", "level+info", "-y", "-i", first.getFullPathName(),
-                                                  "-ac", "1", "-acodec", "pcm_s16le", "-ar", "44100",
+                                                  "-ac", "1", "-acodec", "pcm_s16le", "-ar", "44100", "-f", "wav",
                                                   partialFileOf (outputFor (first)).getFullPathName(), "-y"));
     EXPECT_EQ (helper.getFfmpegPath(), platform::getConverterFile().getFullPathName());
 
@@ -508,13 +508,16 @@ TEST_F (FFMpegHelperTest, TurnsHowTheConverterEndedIntoAnOutcome)
         const juce::File partial (item.arguments[item.outputArgument]);
         EXPECT_TRUE (partial.existsAsFile());
 
+        // Written into the partial file as the converter writes it, not put in its place.
         if (juce::String (c.output) == "wav")
         {
-            ASSERT_TRUE (sourceWav.copyFileTo (partial));
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (sourceWav.loadFileAsData (bytes));
+            ASSERT_TRUE (partial.appendData (bytes.getData(), bytes.getSize()));
         }
         else if (juce::String (c.output) == "text")
         {
-            ASSERT_TRUE (partial.replaceWithText ("half a result"));
+            ASSERT_TRUE (partial.appendText ("half a result"));
         }
 
         for (auto line : c.lines)

@@ -29,9 +29,10 @@ inline bool isPlainWav (const juce::File& file)
            && bytes.getSize() == 44 + dataSize + (dataSize & 1);
 }
 
+/** What the rewrite writes before it is renamed over the output, when that name is free. */
 inline juce::File temporaryFileOf (const juce::File& output)
 {
-    return output.getSiblingFile ("." + output.getFileName());
+    return output.getSiblingFile ("." + output.getFileName() + ".rewrite");
 }
 
 /** What the converter writes, in place of the output itself, when that name is free. */

@@ -1,5 +1,6 @@
 #include "HelperTest.h"
 #include "platform/ChildProcess.h"
+#include "platform/FolderLock.h"
 #include "platform/TempFolder.h"
 #include "runner/ItemFiles.h"
 #include "runner/ItemFilesRecord.h"
@@ -8,8 +9,8 @@
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -88,27 +89,6 @@ juce::StringArray sorted (juce::StringArray names)
 {
     names.sort (false);
     return names;
-}
-
-/** True while some process waits for a flock on the file, as /proc/locks lists it. */
-bool someoneWaitsToLock (const juce::File& file)
-{
-    struct stat info
-    {
-    };
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-
-    const auto hex = [] (unsigned int number)
-    { return juce::String::toHexString ((int) number).paddedLeft ('0', 2); };
-    const auto device = hex (major (info.st_dev)) + ":" + hex (minor (info.st_dev)) + ":" + juce::String ((juce::uint64) info.st_ino);
-
-    for (auto& line : juce::StringArray::fromLines (juce::File ("/proc/locks").loadFileAsString()))
-        if (line.contains ("->") && line.contains ("FLOCK") && juce::StringArray::fromTokens (line, false).contains (device))
-            return true;
-
-    return false;
 }
 
 /** Runs a call on a thread of its own, joined when this goes. */
@@ -198,8 +178,8 @@ TEST_F (LeftoverFilesTest, AKilledInstancesHiddenFilesGoWithTheNextConversionOfT
         const char* line;
         juce::StringArray leftovers;
     } cases[] = {
-        { "while its converter wrote", { "convert", input.getFullPathName(), output.getFullPathName(), largestOptions }, "converting", { ".song.wav.lock", ".song.wav.partial.wav" } },
-        { "during the rewrite", { "files", output.getFullPathName() }, "made", { ".song.wav", ".song.wav.lock", ".song.wav.partial.wav", "song.wav" } }, // the first case's output stays
+        { "while its converter wrote", { "convert", input.getFullPathName(), output.getFullPathName(), largestOptions }, "converting", { ".song.wav.lock", ".song.wav.partial" } },
+        { "during the rewrite", { "files", output.getFullPathName() }, "made", { ".song.wav.lock", ".song.wav.partial", ".song.wav.rewrite", "song.wav" } }, // the first case's output stays
     };
 
     for (const auto& c : cases)
@@ -213,7 +193,7 @@ TEST_F (LeftoverFilesTest, AKilledInstancesHiddenFilesGoWithTheNextConversionOfT
         }
 
         EXPECT_EQ (namesIn (folder), c.leftovers) << namesIn (folder).joinIntoString (", ");
-        EXPECT_GT (folder.getChildFile (".song.wav.partial.wav").getSize(), 0);
+        EXPECT_GT (folder.getChildFile (".song.wav.partial").getSize(), 0);
 
         ASSERT_TRUE (convert (input, output, largestOptions));
         EXPECT_EQ (namesIn (folder), juce::StringArray ("song.wav"));
@@ -243,8 +223,8 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
     OtherInstance converting ({ "convert", slow.getFullPathName(), output.getFullPathName(), runner_tests::outputOptions });
     ASSERT_TRUE (converting.waitForLine ("converting")) << converting.printed;
     const auto convertingNames = namesIn (folder);
-    ASSERT_EQ (convertingNames, juce::StringArray (".song.wav.lock", ".song.wav.partial.wav"));
-    const auto convertingPartial = folder.getChildFile (".song.wav.partial.wav");
+    ASSERT_EQ (convertingNames, juce::StringArray (".song.wav.lock", ".song.wav.partial"));
+    const auto convertingPartial = folder.getChildFile (".song.wav.partial");
 
     auto rewriting = startRewriting (output);
     ASSERT_EQ (rewriting.names.size(), 3) << rewriting.names.joinIntoString (", ");
@@ -270,7 +250,7 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
         if (name.endsWith (".lock"))
             continue;
 
-        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), name.endsWith (".partial.wav") ? "half a conversion" : "half a rewrite");
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), name.endsWith (".partial") ? "half a conversion" : "half a rewrite");
     }
 
     // The converting one still writes into its partial file.
@@ -287,8 +267,10 @@ TEST_F (LeftoverFilesTest, TheFilesOfInstancesThatStillRunAreNeverTouched)
 
 // What goes is exactly what a killed instance recorded for that output, as ordinary files: a
 // user's own files under the same names stay, so do the leftovers of another output, a link or
-// a folder put under a recorded name, with what it leads to or holds, and what a record names
-// that is not one of the output's files.
+// a folder put under a recorded name, with what it leads to or holds, an ordinary file that took
+// a recorded name (made anew there, which on ext4 takes the number of the file just removed, or
+// moved there), and what a record names that is not one of the output's files. On a disk that
+// tells letter case apart, a record of SONG.wav under song.wav's record name is none of its own.
 TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 {
     const auto input = makeInput ("song.flac", 0.5);
@@ -298,18 +280,19 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
     ASSERT_TRUE (folder.createDirectory());
 
     // A user's own files: named like the output's temporary file and record, and others.
-    for (auto* name : { ".song.wav", ".song.wav.lock", ".hidden", ".song.wav.partial.wav.txt" })
+    for (auto* name : { ".song.wav.rewrite", ".song.wav.lock", ".hidden", ".song.wav.partial.txt" })
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("a user's own file"));
 
     const auto precious = temp.file ("precious.txt");
     ASSERT_TRUE (precious.replaceWithText ("precious"));
 
-    // Two instances killed while they wrote this output, and one that wrote another output.
+    // Three instances killed while they wrote this output, and one that wrote another output.
     auto first = startRewriting (output);
     auto second = startRewriting (output);
+    auto fourth = startRewriting (output);
     auto third = startRewriting (other);
 
-    for (auto* rewriting : { &first, &second, &third })
+    for (auto* rewriting : { &first, &second, &fourth, &third })
     {
         ASSERT_EQ (rewriting->names.size(), 3) << rewriting->names.joinIntoString (", ");
         rewriting->instance->kill();
@@ -320,6 +303,11 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
         OtherInstance recordedWrongly ({ "record", output.getFullPathName(), ".hidden" });
         ASSERT_TRUE (recordedWrongly.waitForLine ("recorded")) << recordedWrongly.printed;
     }
+
+    // One killed while it wrote SONG.wav, its record then renamed as song.wav's would be.
+    const auto upperCase = leaveFilesOfAKilledInstance (folder.getChildFile ("SONG.wav"));
+    ASSERT_EQ (upperCase.size(), 3) << upperCase.joinIntoString (", ");
+    ASSERT_TRUE (folder.getChildFile (".SONG.wav.lock").moveFileTo (folder.getChildFile (".song.wav.7.lock")));
 
     const auto killedOnce = first.names;
     const auto killedAgain = second.names;
@@ -337,7 +325,7 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
 
         ASSERT_TRUE (file.deleteFile());
 
-        if (name.endsWith (".partial.wav"))
+        if (name.endsWith (".partial"))
             ASSERT_EQ (::symlink (precious.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
         else
             ASSERT_TRUE (file.getChildFile ("inside").create());
@@ -345,27 +333,62 @@ TEST_F (LeftoverFilesTest, OnlyWhatAKilledInstanceRecordedForThatOutputGoes)
         replaced.add (name);
     }
 
+    // The fourth one's files replaced by ordinary files of someone else's.
+    for (auto& name : upperCase)
+        EXPECT_TRUE (folder.getChildFile (name.endsWith (".lock") ? ".song.wav.7.lock" : name).existsAsFile()) << name;
+
+    for (auto& name : fourth.names)
+    {
+        const auto file = folder.getChildFile (name);
+
+        if (name.endsWith (".lock"))
+            continue;
+
+        ASSERT_TRUE (file.deleteFile());
+
+        if (name.endsWith (".partial"))
+        {
+            ASSERT_TRUE (file.create() && file.appendText ("someone's file"));
+        }
+        else
+        {
+            const auto moved = temp.file ("moved");
+            ASSERT_TRUE (moved.replaceWithText ("someone's file") && moved.moveFileTo (file));
+        }
+    }
+
     const auto before = namesIn (folder);
 
     ASSERT_TRUE (convert (input, output));
 
-    // The first one's files go, and the second one's record; nothing else.
+    // The first one's files go, and the second and fourth ones' records; nothing else.
     juce::StringArray expected;
 
     for (auto& name : before)
-        if (! killedOnce.contains (name) && ! (killedAgain.contains (name) && name.endsWith (".lock")))
+        if (! killedOnce.contains (name) && ! ((killedAgain.contains (name) || fourth.names.contains (name)) && name.endsWith (".lock")))
             expected.add (name);
 
     expected.add ("song.wav");
     EXPECT_EQ (namesIn (folder), sorted (expected));
 
-    for (auto* name : { ".song.wav", ".song.wav.lock", ".hidden", ".song.wav.partial.wav.txt" })
+    for (auto* name : { ".song.wav.rewrite", ".song.wav.lock", ".hidden", ".song.wav.partial.txt" })
         EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "a user's own file") << name;
 
     EXPECT_EQ (precious.loadFileAsString(), "precious");
 
     for (auto& name : replaced)
         EXPECT_TRUE (folder.getChildFile (name).isSymbolicLink() || folder.getChildFile (name).getChildFile ("inside").existsAsFile()) << name;
+
+    for (auto& name : upperCase)
+        EXPECT_TRUE (folder.getChildFile (name.endsWith (".lock") ? ".song.wav.7.lock" : name).existsAsFile()) << name;
+
+    for (auto& name : fourth.names)
+    {
+        if (! name.endsWith (".lock"))
+        {
+            EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "someone's file") << name;
+        }
+    }
 
     // The other output's leftovers go with its own next conversion.
     ASSERT_TRUE (convert (input, other));
@@ -412,9 +435,8 @@ TEST_F (LeftoverFilesTest, InstancesTakeTurnsAtTheFolderToMakeAndRemoveHiddenFil
             CallOnThread call ([&]
                                { result = c.make (files, output); });
 
-            ASSERT_TRUE (testing_support::pumpUntil ([&]
-                                                     { return call.done || someoneWaitsToLock (folder); },
-                                                     runTimeoutMs));
+            // Well within the time it waits for the folder.
+            juce::Thread::sleep (300);
             EXPECT_FALSE (call.done) << "it did not wait for the folder";
             EXPECT_EQ (namesIn (folder), sorted (leftovers)) << "a file was made or removed while another process held the folder";
             holder.kill();
@@ -426,6 +448,58 @@ TEST_F (LeftoverFilesTest, InstancesTakeTurnsAtTheFolderToMakeAndRemoveHiddenFil
         EXPECT_TRUE (made.contains (files.getPartialFile().getFileName()) || made.contains (files.getTemporaryFile().getFileName()));
         EXPECT_TRUE (made[0].endsWith (".lock") || made[1].endsWith (".lock")) << made.joinIntoString (", ");
     }
+}
+
+// A process that never lets go of the folder holds an item up a short while only, once: past
+// that its files are made without a record, and no leftover is touched. Stop ends a run that waits
+// for the folder at once.
+TEST_F (LeftoverFilesTest, TheFolderIsWaitedForAShortWhileAndNotAfterAStop)
+{
+    const auto input = makeInput ("song.flac", 0.5);
+    const auto output = outputFor (input);
+    const auto folder = output.getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto leftovers = leaveFilesOfAKilledInstance (output);
+    ASSERT_EQ (leftovers.size(), 3);
+
+    OtherInstance holder ({ "hold", folder.getFullPathName() });
+    ASSERT_TRUE (holder.waitForLine ("holding")) << holder.printed;
+
+    {
+        ItemFiles files;
+        auto result = -1;
+
+        {
+            CallOnThread call ([&]
+                               { result = files.makePartialFile (output); });
+        }
+
+        EXPECT_EQ (result, 0);
+        EXPECT_EQ (namesAdded (leftovers, namesIn (folder)), juce::StringArray (files.getPartialFile().getFileName()));
+
+        // The item's next file does not wait again.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (files.makeTemporaryFile (output), 0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, platform::FolderLock::defaultWaitMs / 2);
+        EXPECT_EQ (namesAdded (leftovers, namesIn (folder)), sorted ({ files.getPartialFile().getFileName(), files.getTemporaryFile().getFileName() }));
+    }
+
+    queue (input, output);
+    helper.startRunner();
+    ASSERT_TRUE (testing_support::pumpUntil ([this]
+                                             { return ! runnerRecorder.log.named ("start item").empty(); },
+                                             runTimeoutMs));
+    juce::Thread::sleep (100);
+    const auto stopped = helper.stopRunner (2000);
+    holder.kill();
+    ASSERT_TRUE (helper.getRunner().waitForThreadToExit (runTimeoutMs));
+
+    EXPECT_TRUE (stopped) << "the run went on after Stop";
+    const auto ends = runnerRecorder.log.named ("end item");
+    ASSERT_EQ (ends.size(), 1u);
+    EXPECT_FALSE (ends[0].item.started);
+    EXPECT_EQ (recorder.log.named ("end item").front().progress.failureReason, "stopped");
+    EXPECT_EQ (namesIn (folder), sorted (leftovers));
 }
 
 // The converter is started with none of our descriptors: the locks go with this process.
@@ -504,8 +578,78 @@ INSTANTIATE_TEST_SUITE_P (ExfatAndFat, LeftoverFilesOnFuse,
                           [] (const testing::TestParamInfo<testing_support::ScopedFuseDisk::Format>& formatInfo)
                           { return testing_support::ScopedFuseDisk::getName (formatInfo.param); });
 
+// Another file put under the name of one of an item's files or its record (moved there by
+// another program) is not that file: it is not read as the converter's result, not moved over
+// the output and not removed; the item's own file, no longer named, goes with its descriptor.
+TEST (ItemFiles, AFileThatTookTheNameOfOneOfThemIsNeitherReadNorMovedNorRemoved)
+{
+    const testing_support::TemporaryFolder folder;
+    const auto output = folder.file ("song.wav");
+    const auto theirs = folder.file ("theirs");
+
+    for (auto* which : { "partial", "temporary", "record" })
+    {
+        SCOPED_TRACE (which);
+        const auto temporary = juce::String (which) == "temporary";
+        ASSERT_TRUE (output.replaceWithText ("the earlier output"));
+
+        ItemFiles files;
+        ASSERT_EQ (files.makePartialFile (output), 0);
+        ASSERT_EQ (files.makeTemporaryFile (output), 0);
+        const auto taken = temporary ? files.getTemporaryFile()
+                                     : (juce::String (which) == "partial" ? files.getPartialFile() : folder.file (".song.wav.lock"));
+        ASSERT_TRUE (taken.existsAsFile());
+
+        ASSERT_TRUE (theirs.replaceWithText ("another program's file"));
+        ASSERT_TRUE (theirs.moveFileTo (taken));
+
+        EXPECT_EQ (files.openPartialFile().isValid(), juce::String (which) != "partial");
+        EXPECT_EQ (files.moveTemporaryOver (output) != 0, temporary);
+        files.removeAll();
+
+        EXPECT_EQ (taken.loadFileAsString(), "another program's file");
+        EXPECT_EQ (output.loadFileAsString(), temporary ? "the earlier output" : "");
+        EXPECT_EQ (namesIn (folder.get()), sorted ({ taken.getFileName(), "song.wav" }));
+        ASSERT_TRUE (taken.deleteFile());
+    }
+}
+
+// A writer that must name its record before it writes the header (on a FUSE disk) and is killed
+// in between leaves a record without one: the next conversion of the output removes it. Where
+// records are written before they are named, no record is ever seen so, and such a file is left.
+TEST_F (LeftoverFilesTest, ARecordWithoutItsHeaderGoesOnlyWhereRecordsAreNamedFirst)
+{
+    for (auto disk : { std::optional<testing_support::ScopedFuseDisk::Format>(), std::optional (testing_support::ScopedFuseDisk::Format::exfat),
+                       std::optional (testing_support::ScopedFuseDisk::Format::fat) })
+    {
+        SCOPED_TRACE (disk.has_value() ? testing_support::ScopedFuseDisk::getName (*disk) : "the temporary folder's disk");
+        std::unique_ptr<testing_support::ScopedFuseDisk> fuseDisk;
+
+        if (disk.has_value())
+        {
+            fuseDisk = std::make_unique<testing_support::ScopedFuseDisk> (*disk);
+            MELTROW_SKIP_UNLESS_MOUNTED (*fuseDisk);
+        }
+
+        const auto input = disk.has_value() ? fuseDisk->file ("song.flac") : temp.file ("song.flac");
+        ASSERT_TRUE (testing_support::makeSine (input, 0.5));
+        const auto output = outputFor (input);
+        ASSERT_TRUE (output.getParentDirectory().createDirectory());
+
+        {
+            OtherInstance begun ({ "begin-record", output.getFullPathName() });
+            ASSERT_TRUE (begun.waitForLine ("begun")) << begun.printed;
+        }
+
+        ASSERT_EQ (namesIn (output.getParentDirectory()), juce::StringArray (".song.wav.lock"));
+        ASSERT_TRUE (convert (input, output));
+        EXPECT_EQ (namesIn (output.getParentDirectory()), disk.has_value() ? juce::StringArray ("song.wav") : juce::StringArray (".song.wav.lock", "song.wav"));
+    }
+}
+
 // A record counts only whole: what its writer was cut off in does not, and a file that is not
-// a record at all is none.
+// a record at all (an older program's among them) is none. A name made again counts with the
+// identity of its last making.
 TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
 {
     const auto record = [] (std::initializer_list<std::string> entries, const std::string& cutShort = {})
@@ -517,20 +661,25 @@ TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
 
         return bytes + cutShort;
     };
-    const std::string header ("Meltrow item files 1"), name ("song.wav"), machine ("a machine");
+    const std::string header ("Meltrow item files 2"), name ("song.wav"), machine ("a machine");
 
     const struct
     {
         std::string bytes;
         bool isRecord;
-        juce::StringArray names;
+        juce::StringArray files; // name, then identity
     } cases[] = {
         { record ({ header, name, machine }), true, {} },
-        { record ({ header, name, machine, "+.song.wav.partial.wav", "+.song.wav", "-.song.wav" }), true, { ".song.wav.partial.wav" } },
-        { record ({ header, name, machine, "+.song.wav.partial.wav" }, "+.song.wa"), true, { ".song.wav.partial.wav" } },
+        { record ({ header, name, machine, "+12@3.4/.song.wav.partial", "+56@7.8/.song.wav.rewrite", "+9@1.2/.song.wav.rewrite" }),
+          true,
+          { ".song.wav.partial", "12@3.4", ".song.wav.rewrite", "9@1.2" } },
+        { record ({ header, name, machine, "+/.song.wav.partial" }, "+5@6.7/.song.wav.re"), true, { ".song.wav.partial", "" } },
         { record ({ header, name }, "a mach"), false, {} },
         { record ({ header, name, machine, "?.song.wav" }), false, {} },
+        { record ({ header, name, machine, "+.song.wav.partial" }), false, {} },
+        { record ({ header, name, machine, "+12@3.4/" }), false, {} },
         { record ({ header, name, machine, "" }), false, {} },
+        { record ({ "Meltrow item files 1", name, machine, "+.song.wav.partial.wav" }), false, {} },
         { "a user's own notes", false, {} },
         { "", false, {} },
     };
@@ -550,7 +699,12 @@ TEST (ItemFilesRecord, ReadsOnlyWholeEntries)
         {
             EXPECT_EQ (contents->outputName, "song.wav");
             EXPECT_EQ (contents->machine, "a machine");
-            EXPECT_EQ (contents->names, c.names);
+            juce::StringArray files;
+
+            for (auto& listed : contents->files)
+                files.addArray ({ listed.name, listed.identity });
+
+            EXPECT_EQ (files, c.files);
         }
     }
 }

@@ -5,12 +5,18 @@
 //   hold <folder>                      holds the folder's lock (as while it makes its files)
 //   files <output>                     has made the output's partial and temporary files and
 //                                      written into them (as during the rewrite)
-//   record <output> <name>             has recorded a file of that name for the output (as
-//                                      when it had just removed its own)
+//   record <output> <name>             has recorded a file of that name for the output, with
+//                                      the identity of the file there now if there is one (as
+//                                      the record of one killed when a file that took the
+//                                      number of its own was made)
+//   begin-record <output>              has made and locked the output's record under its name,
+//                                      and written nothing into it (as a writer that must name
+//                                      it first, killed before its header)
 //   convert <input> <output> <options> converts at the input's own pace; "converting" once
 //                                      the converter has written a second, then "converted"
 //                                      or "failed: " and the reason
 
+#include "platform/ExclusiveFile.h"
 #include "platform/FolderLock.h"
 #include "runner/FFMpegHelper.h"
 #include "runner/ItemFiles.h"
@@ -116,10 +122,26 @@ int main (int argc, char* argv[])
             if (! lock.isHeld() || ! record.make (output))
                 return 1;
 
-            record.noteMade (arguments[2]);
+            auto error = 0;
+            const auto listed = platform::openOrdinaryFile (lock.getDescriptor(), arguments[2].toRawUTF8(), error);
+            record.noteMade (arguments[2], platform::getLastingIdentity (listed));
         }
 
         say ("recorded");
+        stayUntilKilled();
+    }
+
+    if (arguments[0] == "begin-record")
+    {
+        const juce::File output (arguments[1]);
+        const platform::FolderLock lock { output.getParentDirectory() };
+        platform::FileDescriptor record;
+
+        if (! lock.isHeld() || ! platform::createExclusiveFileNamed (output.getParentDirectory(), "." + output.getFileName(), ".lock", record).wasMade()
+            || platform::tryLockExclusively (record) != 0)
+            return 1;
+
+        say ("begun");
         stayUntilKilled();
     }
 

@@ -83,7 +83,7 @@ TEST_F (FFMpegHelperTest, ConvertsOutputNamesUpToTheFileSystemsLimit)
         // What the converter was told to write: a hidden name of its own beside the output.
         const juce::File written (ends[i].item.arguments[ends[i].item.outputArgument]);
         EXPECT_EQ (written.getParentDirectory(), outputs[i].getParentDirectory());
-        EXPECT_TRUE (written.getFileName().startsWith (".") && written.getFileName().endsWith (".partial.wav"));
+        EXPECT_TRUE (written.getFileName().startsWith (".") && written.getFileName().endsWith (".partial"));
         EXPECT_LE ((int) written.getFileName().getNumBytesAsUTF8(), 255);
     }
 
@@ -94,13 +94,13 @@ TEST_F (FFMpegHelperTest, ConvertsOutputNamesUpToTheFileSystemsLimit)
 // there before, under a name either would like, is never deleted or replaced.
 TEST_F (FFMpegHelperTest, NeverDeletesOrReplacesAFileItDidNotMake)
 {
-    // An input named like the rewrite's file for the next input's output.
+    // A hidden input, whose output begins as the next input's hidden files do.
     const auto dotted = makeInput ("d/.a.flac", 0.5);
     const auto plain = makeInput ("d/a.mp3", 1.0);
     queue (dotted, outputFor (dotted));
     queue (plain, outputFor (plain));
 
-    // An output beside its input, under the name the rewrite would like.
+    // An output beside its input, hidden and named like the next output.
     const auto besideOutput = makeInput ("e/.x.wav", 1.5);
     const auto besideBytes = besideOutput.loadFileAsString();
     queue (besideOutput, temp.file ("e/x.wav"));
@@ -140,7 +140,7 @@ TEST_F (FFMpegHelperTest, NeverDeletesOrReplacesAFileItDidNotMake)
         EXPECT_EQ (partialFileOf (outputFor (input)).loadFileAsString(), "someone's file");
 
     EXPECT_EQ (namesIn (outputFor (good).getParentDirectory()),
-               juce::StringArray (".bad.wav.partial.wav", ".good.wav.partial.wav", "good.wav"));
+               juce::StringArray (".bad.wav.partial", ".good.wav.partial", "good.wav"));
 }
 
 // An output that stood before a run is replaced only by its complete successor: a stopped,
