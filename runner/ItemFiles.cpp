@@ -189,13 +189,6 @@ void ItemFiles::removeLeftoverFiles (const platform::FolderLock& folder, const j
 
         const auto contents = ItemFilesRecord::read (record);
 
-        if (! contents.has_value() && ItemFilesRecord::holdsBeginningOfHeader (record, output)
-            && ! platform::createUnnamedFile (output.getParentDirectory(), error).isValid())
-        {
-            platform::removeNameOf (folderDescriptor, recordName.toRawUTF8(), record);
-            continue;
-        }
-
         // Another machine's instance may still run: its lock is not seen here on every disk.
         if (! contents.has_value() || contents->machine != ItemFilesRecord::getMachine()
             || ! isRecordOf (output, recordName, contents->outputName))

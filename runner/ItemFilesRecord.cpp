@@ -186,14 +186,6 @@ std::string ItemFilesRecord::getHeaderOf (const juce::File& output)
     return joinEntries ({ header, output.getFileName(), getMachine() });
 }
 
-bool ItemFilesRecord::holdsBeginningOfHeader (const platform::FileDescriptor& recordFile, const juce::File& output)
-{
-    const auto bytes = readAll (recordFile.get());
-    const auto wholeHeader = getHeaderOf (output);
-
-    return bytes.has_value() && bytes->size() < wholeHeader.size() && wholeHeader.compare (0, bytes->size(), *bytes) == 0;
-}
-
 juce::StringArray ItemFilesRecord::getNamesFor (const juce::File& output)
 {
     juce::StringArray suffixes;

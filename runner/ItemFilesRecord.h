@@ -42,8 +42,8 @@ public:
         Where the file system can make a file without a name (platform::createUnnamedFile), the
         record is locked and written before it is named: it never stands without its header.
         Elsewhere (FUSE disks) it is made under its name, then locked and written: a kill
-        between the two leaves one that holds a beginning of its header at most, which the next
-        conversion of the output removes (holdsBeginningOfHeader).
+        between the two leaves an empty file, which nothing can tell from someone's own file of
+        that name, so it stays; the next record takes the next name.
     */
     bool make (const juce::File& output);
 
@@ -78,11 +78,6 @@ public:
         or a record whose writer ended before its header).
     */
     [[nodiscard]] static std::optional<Contents> read (const platform::FileDescriptor& file);
-
-    /** True for a record of the output whose writer was ended after naming it and before its
-        header was written whole: it holds nothing, or a beginning of the header.
-    */
-    [[nodiscard]] static bool holdsBeginningOfHeader (const platform::FileDescriptor& file, const juce::File& output);
 
     /** Every name a record of this output can have in its folder. */
     [[nodiscard]] static juce::StringArray getNamesFor (const juce::File& output);

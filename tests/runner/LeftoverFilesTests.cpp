@@ -614,10 +614,9 @@ TEST (ItemFiles, AFileThatTookTheNameOfOneOfThemIsNeitherReadNorMovedNorRemoved)
     }
 }
 
-// A writer that must name its record before it writes the header (on a FUSE disk) and is killed
-// in between leaves a record without one: the next conversion of the output removes it. Where
-// records are written before they are named, no record is ever seen so, and such a file is left.
-TEST_F (LeftoverFilesTest, ARecordWithoutItsHeaderGoesOnlyWhereRecordsAreNamedFirst)
+// A record without its header (its writer killed between naming and writing it, where a disk
+// cannot make a file without a name) cannot be told from someone's own empty file: it stays.
+TEST_F (LeftoverFilesTest, ARecordWithoutItsHeaderIsNeverRemoved)
 {
     for (auto disk : { std::optional<testing_support::ScopedFuseDisk::Format>(), std::optional (testing_support::ScopedFuseDisk::Format::exfat),
                        std::optional (testing_support::ScopedFuseDisk::Format::fat) })
@@ -643,7 +642,7 @@ TEST_F (LeftoverFilesTest, ARecordWithoutItsHeaderGoesOnlyWhereRecordsAreNamedFi
 
         ASSERT_EQ (namesIn (output.getParentDirectory()), juce::StringArray (".song.wav.lock"));
         ASSERT_TRUE (convert (input, output));
-        EXPECT_EQ (namesIn (output.getParentDirectory()), disk.has_value() ? juce::StringArray ("song.wav") : juce::StringArray (".song.wav.lock", "song.wav"));
+        EXPECT_EQ (namesIn (output.getParentDirectory()), juce::StringArray (".song.wav.lock", "song.wav"));
     }
 }
 
