@@ -49,7 +49,8 @@ endfunction()
 meltrow_patch_juce_module (juce_events
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce-event-loop-nested-dispatch.patch")
 meltrow_patch_juce_module (juce_gui_basics
-    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-texteditor-visible-highlight.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-texteditor-visible-highlight.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce-focus-gain-keeps-clicked-component.patch")
 
 add_library (meltrow_juce STATIC)
 
